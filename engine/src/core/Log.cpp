@@ -1,0 +1,41 @@
+#include "core/Log.h"
+
+#include "core/LumoService.h"
+
+namespace lumo {
+
+namespace detail {
+
+const char* tagNameC(int tag) {
+    switch (tag) {
+        case LogTag_Engine: return "lumo::engine";
+        case LogTag_Filter: return "lumo::filter";
+        case LogTag_Thread: return "lumo::thread";
+        case LogTag_Config: return "lumo::config";
+        case LogTag_Render: return "lumo::render";
+        case LogTag_CreateFilter: return "lumo::create_filter";
+        case LogTag_AI: return "lumo::ai";
+        case LogTag_Pendant: return "lumo::pendant";
+        case LogTag_Perf: return "lumo::perf";
+        default: return "lumo::other";
+    }
+}
+
+void deliverLog(int level, const char* function, const char* message) {
+    ILog* sink = getService()->getLog();
+    if (sink) sink->log(level, "", 0, function ? function : "", message);
+}
+
+}  // namespace detail
+
+std::string logTagName(int tag) { return detail::tagNameC(tag); }
+
+void InnerLog::log(int level, const char* /*file*/, int /*line*/, const char* function, const char* message) {
+    const char* word = "Info";
+    if (level == LogLevel_Debug) word = "Debug";
+    else if (level == LogLevel_Warn) word = "Warn";
+    else if (level == LogLevel_Error) word = "Error";
+    std::printf("%s[%s] (%s): %s \n", "Lumo", word, function ? function : "", message ? message : "");
+}
+
+}  // namespace lumo

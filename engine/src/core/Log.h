@@ -1,0 +1,65 @@
+// The engine's one log routine. Every message is formatted into a fixed 1024-byte buffer,
+// prefixed with its tag ("[lumo::engine] ..."), and handed to the service's log sink.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace lumo {
+
+// Log sink interface; the SDK layer implements it.
+class ILog {
+public:
+    virtual void log(int level, const char* file, int line, const char* function, const char* message) = 0;
+    virtual ~ILog() = default;
+};
+
+enum LogTag : int {
+    LogTag_Engine = 1,
+    LogTag_Filter = 2,
+    LogTag_Thread = 3,
+    LogTag_Config = 4,
+    LogTag_Render = 5,
+    LogTag_CreateFilter = 6,
+    LogTag_AI = 7,
+    LogTag_Pendant = 8,
+    LogTag_Perf = 9,
+};
+
+enum LogLevel : int { LogLevel_Debug = 0, LogLevel_Info = 1, LogLevel_Warn = 2, LogLevel_Error = 3 };
+
+std::string logTagName(int tag);
+
+// Built-in sink used while no external sink is registered: prints to standard output.
+class InnerLog : public ILog {
+public:
+    void log(int level, const char* file, int line, const char* function, const char* message) override;
+};
+
+namespace detail {
+void deliverLog(int level, const char* function, const char* message);
+const char* tagNameC(int tag);
+}  // namespace detail
+
+constexpr int kLogBufferSize = 1024;
+
+template <typename... Args>
+void writeLog(int level, const char* /*file*/, int /*line*/, const char* function, int tag, const char* format,
+              Args... args) {
+    if (level == LogLevel_Debug) return;
+    std::string fullFormat = std::string("[%s] ") + (format ? format : "");
+    const char* tagName = detail::tagNameC(tag);
+    int length = std::snprintf(nullptr, 0, fullFormat.c_str(), tagName, args...);
+    if (length <= 0) return;
+    char buffer[kLogBufferSize];
+    std::snprintf(buffer, sizeof(buffer), fullFormat.c_str(), tagName, args...);
+    detail::deliverLog(level, function, buffer);
+}
+
+}  // namespace lumo
+
+#define LUMO_LOG(level, tag, ...) ::lumo::writeLog((level), __FILE__, __LINE__, __func__, (tag), __VA_ARGS__)
+#define LUMO_LOGD(tag, ...) LUMO_LOG(::lumo::LogLevel_Debug, tag, __VA_ARGS__)
+#define LUMO_LOGI(tag, ...) LUMO_LOG(::lumo::LogLevel_Info, tag, __VA_ARGS__)
+#define LUMO_LOGW(tag, ...) LUMO_LOG(::lumo::LogLevel_Warn, tag, __VA_ARGS__)
+#define LUMO_LOGE(tag, ...) LUMO_LOG(::lumo::LogLevel_Error, tag, __VA_ARGS__)
