@@ -1,13 +1,14 @@
 // The engine interface one SDK instance owns.
 #pragma once
 
+class IEngineErrorListener;
 namespace lumo {
 
 class IFilterRef;
 class FilterInitData;
 class LumoTexture;
 class ImageBuffer;
-class IEngineErrorListener;
+
 using FilterType = int;
 
 class ILumoEngine {

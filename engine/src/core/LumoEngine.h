@@ -1,17 +1,74 @@
+// One engine per SDK instance: a render thread, a context, the filter chain with its two internal
+// conversion filters, the in-memory frame converter and the pendant controller. Frames run
+// through the ordered chain on the render thread while the calling thread waits.
 #pragma once
+
+#include <memory>
+#include <mutex>
+
 #include "core/ILumoEngine.h"
+#include "core/ImageBufferConverter.h"
+#include "filters/Filter.h"
+
+class RenderThread;
+
 namespace lumo {
+
+class LumoContext;
+class FilterManager;
+class PendantController;
+namespace filter {
+class TextureConvertFilter;
+class TextureTransformFilter;
+}  // namespace filter
+
 class LumoEngine : public virtual ILumoEngine {
 public:
-    void init(int, int) override {}
-    void unInit() override {}
-    void destroy() override {}
-    int createFilter(FilterType, IFilterRef**, FilterInitData*) override { return 0; }
-    void deleteFilter(IFilterRef*) override {}
-    int render(LumoTexture*) override { return -1; }
-    void render(ImageBuffer*) override {}
-    void setErrorListener(IEngineErrorListener*) override {}
-    void setPendant(const char*) override {}
-    void removePendant() override {}
+    LumoEngine();
+    ~LumoEngine() override;
+
+    void init(int width, int height) override;
+    void unInit() override;
+    void destroy() override;
+    int createFilter(FilterType type, IFilterRef** out, FilterInitData* initData) override;
+    void deleteFilter(IFilterRef* ref) override;
+    int render(LumoTexture* texture) override;
+    void render(ImageBuffer* buffer) override;
+    void setErrorListener(IEngineErrorListener* listener) override;
+    void setPendant(const char* path) override;
+    void removePendant() override;
+
+    bool isInitialized() const { return mInitialized; }
+    int getInnerWidth() const { return mInnerWidth; }
+    int getInnerHeight() const { return mInnerHeight; }
+    int64_t getFrameCounter() const { return mFrameCounter; }
+    std::shared_ptr<LumoContext> getContext() const { return mContext; }
+    std::shared_ptr<FilterManager> getFilterManager() const { return mFilterManager; }
+
+    static const int kCandidateSizes[5][2];
+
+private:
+    void initLocked(int width, int height);
+    void createInternalFilters();
+    int setInputTexture(const std::shared_ptr<LumoTexture>& input);
+    void onDrawFrame(const std::shared_ptr<LumoTexture>& input, const std::shared_ptr<LumoTexture>& output);
+    void checkDependentData(const std::shared_ptr<filter::Filter>& filter, int64_t seq);
+
+    int mInnerWidth = 0;
+    int mInnerHeight = 0;
+    int64_t mFrameCounter = 0;
+    bool mInitialized = false;
+    double mInitTimestamp = 0;
+    double mRenderTimeTotal = 0;
+    // Held across init, unInit and every frame, so a frame never races the engine going away.
+    std::mutex mInitMutex;
+    std::shared_ptr<RenderThread> mRenderThread;
+    std::unique_ptr<ImageBufferConverter> mConverter;
+    std::shared_ptr<filter::TextureConvertFilter> mConvertFilter;
+    std::shared_ptr<filter::TextureTransformFilter> mTransformFilter;
+    std::shared_ptr<LumoContext> mContext;
+    std::shared_ptr<FilterManager> mFilterManager;
+    std::shared_ptr<PendantController> mPendantController;
 };
+
 }  // namespace lumo

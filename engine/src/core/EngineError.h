@@ -1,0 +1,42 @@
+// Engine error codes, the listener that receives them, and the keys of the context's data store.
+#pragma once
+
+namespace lumo {
+
+enum EngineError : int {
+    EngineError_None = 0,
+    EngineError_CreateFilterFailed = 1,
+    EngineError_UnsupportedColorFormat = 5,
+    EngineError_ConvertBufferFailed = 6,
+    EngineError_CreateInterpreterFailed = 13,
+    EngineError_CreateSessionFailed = 14,
+    EngineError_ModelPathMissing = 15,
+    EngineError_InferenceFailed = 16,
+    EngineError_SegmentInvokeFailed = 17,
+    EngineError_FaceMeshInvokeFailed = 18,
+    EngineError_FaceLandmarkFailed = 19,
+    EngineError_FaceMeshMissing = 20,
+    EngineError_BackgroundPathEmpty = 21,
+    EngineError_BackgroundTextureFailed = 22,
+    EngineError_LookupPathInvalid = 23,
+    EngineError_LookupTextureFailed = 24,
+};
+
+enum OutputDataKey : int {
+    OutputDataKey_SkinMask = 10000,
+    OutputDataKey_FaceLandmark = 10001,
+    OutputDataKey_FaceDetect = 10002,
+    OutputDataKey_LandmarkCoordinates = 10003,
+    OutputDataKey_SegmentMask = 10005,
+    OutputDataKey_ForegroundRect = 10006,
+    OutputDataKey_FaceSegment = 10007,
+};
+
+}  // namespace lumo
+
+// Implemented by the SDK instance; called on the reporting thread.
+class IEngineErrorListener {
+public:
+    virtual ~IEngineErrorListener() = default;
+    virtual void onEngineError(int code, int filterType) = 0;
+};

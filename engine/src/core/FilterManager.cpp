@@ -1,0 +1,163 @@
+#include "core/FilterManager.h"
+
+#include <chrono>
+
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "filters/FilterFactory.h"
+#include "gl/GLUtils.h"
+
+namespace lumo {
+
+FilterManager::~FilterManager() {
+    LUMO_LOGI(LogTag_Engine, "FilterManager release");
+    std::lock_guard<std::mutex> lock(mListMutex);
+    mFilters.clear();
+}
+
+int FilterManager::createFilter(const std::shared_ptr<LumoContext>& context, FilterType type, IFilterRef** out,
+                                FilterInitData* initData) {
+    LUMO_LOGI(LogTag_CreateFilter, "FilterManager::createFilter start type=%d, initData==null? %d", type,
+              initData == nullptr ? 1 : 0);
+    if (!FilterFactory::isKnownType(type)) {
+        LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter failure, type=%d, please check type.", type);
+        context->reportError(EngineError_CreateFilterFailed, type);
+        return -1;
+    }
+    // The lookup, the reference count and the list change all happen in one render-thread task,
+    // so a removal running there cannot slip between them.
+    int id = -1;
+    context->runOnThread([&] { id = createOnRenderThread(context, type, out, initData); });
+    return id;
+}
+
+int FilterManager::createOnRenderThread(const std::shared_ptr<LumoContext>& context, FilterType type,
+                                        IFilterRef** out, FilterInitData* initData) {
+    std::shared_ptr<filter::Filter> existing = findByType(type);
+    if (existing && !existing->isAllowMultiInstance()) {
+        existing->addRef();
+        LUMO_LOGW(LogTag_CreateFilter,
+                  "FilterManager::createFilter type=%d, name=%s already exists. return new ref, refCount=%d", type,
+                  existing->getName().c_str(), existing->getRefCount());
+        if (out) *out = existing->newFilterRef(context, existing);
+        return existing->getId();
+    }
+    std::shared_ptr<filter::Filter> filter = FilterFactory::createFilter(context, type);
+    if (!filter) {
+        LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter failure, type=%d, please check type.", type);
+        context->reportError(EngineError_CreateFilterFailed, type);
+        return -1;
+    }
+    filter->addRef();
+    if (out) *out = filter->newFilterRef(context, filter);
+    checkDependentFilter(context, filter);
+
+    auto start = std::chrono::steady_clock::now();
+    LUMO_GL_CHECK("");
+    insertFilter(filter);
+    filter->create(initData);
+    LumoSize inner;
+    context->getInnerSize(&inner);
+    filter->init(inner.width, inner.height, initData);
+    LUMO_GL_CHECK("");
+    double cost = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    LUMO_LOGI(LogTag_CreateFilter, "FilterManager::createFilter type=%d, filterName[%s] finish, time cost=%.1f", type,
+              filter->getName().c_str(), cost);
+    return filter->getId();
+}
+
+bool FilterManager::checkDependentFilter(const std::shared_ptr<LumoContext>& context,
+                                         const std::shared_ptr<filter::Filter>& filter) {
+    if (!filter->isAutoCreateDependentFilter()) return false;
+    FilterType dependency = filter->getDependentFilterType();
+    if (dependency == 0) return false;
+    if (findByType(dependency)) return false;
+    LUMO_LOGI(LogTag_CreateFilter, "FilterManager::createFilter check dependence, %s[%d] auto create [%d]",
+              filter->getName().c_str(), filter->getType(), dependency);
+    createFilter(context, dependency, nullptr, nullptr);
+    return true;
+}
+
+std::shared_ptr<filter::Filter> FilterManager::findByType(FilterType type) {
+    std::lock_guard<std::mutex> lock(mListMutex);
+    for (auto& filter : mFilters) {
+        if (filter->getType() == type) return filter;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<filter::Filter> FilterManager::findById(int id) {
+    std::lock_guard<std::mutex> lock(mListMutex);
+    for (auto& filter : mFilters) {
+        if (filter->getId() == id) return filter;
+    }
+    return nullptr;
+}
+
+void FilterManager::insertFilter(const std::shared_ptr<filter::Filter>& filter) {
+    int order = filter->getOrder();
+    std::lock_guard<std::mutex> lock(mListMutex);
+    // After the last element whose order is lower or equal: equal orders keep insertion order.
+    auto position = mFilters.end();
+    while (position != mFilters.begin()) {
+        auto previous = std::prev(position);
+        if ((*previous)->getOrder() <= order) break;
+        position = previous;
+    }
+    mFilters.insert(position, filter);
+}
+
+std::shared_ptr<filter::Filter> FilterManager::removeFilter(int id) {
+    std::shared_ptr<filter::Filter> filter = findById(id);
+    if (!filter) {
+        LUMO_LOGI(LogTag_Engine, "FilterManager::removeFilter not found, filterID=%d", id);
+        return nullptr;
+    }
+    FilterType type = filter->getType();
+    filter->releaseRef();
+    if (filter->getRefCount() <= 0) {
+        if (filter->isInitialized()) filter->destroy();
+        {
+            std::lock_guard<std::mutex> lock(mListMutex);
+            mFilters.remove(filter);
+        }
+        LUMO_LOGI(LogTag_Engine, "FilterManager::removeFilter work, filterID=%d, type=%d, refCount=%d", id, type,
+                  filter->getRefCount());
+    } else {
+        LUMO_LOGI(LogTag_Engine, "FilterManager::removeFilter not work, filterID=%d, type=%d, refCount=%d", id, type,
+                  filter->getRefCount());
+    }
+    return filter;
+}
+
+void FilterManager::removeAllFilter(const FilterVisitor& callback) {
+    forEach(callback);
+    for (auto& filter : snapshot()) {
+        LUMO_LOGI(LogTag_Engine, "FilterManager::remove filter now, refCount=%d", filter->getRefCount());
+        filter->releaseRef();
+        if (filter->isInitialized()) filter->destroy();
+        std::lock_guard<std::mutex> lock(mListMutex);
+        mFilters.remove(filter);
+    }
+    LUMO_LOGI(LogTag_Engine, "FilterManager::removeAllFilter done.");
+}
+
+void FilterManager::forEach(const FilterVisitor& callback) {
+    auto filters = snapshot();
+    int size = static_cast<int>(filters.size());
+    for (int index = 0; index < size; ++index) {
+        if (callback) callback(filters[index], size, index);
+    }
+}
+
+size_t FilterManager::size() {
+    std::lock_guard<std::mutex> lock(mListMutex);
+    return mFilters.size();
+}
+
+std::vector<std::shared_ptr<filter::Filter>> FilterManager::snapshot() {
+    std::lock_guard<std::mutex> lock(mListMutex);
+    return {mFilters.begin(), mFilters.end()};
+}
+
+}  // namespace lumo

@@ -1,0 +1,49 @@
+// The engine's filter chain: one list ordered by each filter's order value (equal orders keep
+// their insertion order). Single-instance filters are shared by reference count, declared
+// dependencies are created first, and every change of the list happens on the render thread.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "filters/Filter.h"
+
+namespace lumo {
+
+class LumoContext;
+
+class FilterManager {
+public:
+    using FilterVisitor = std::function<void(const std::shared_ptr<filter::Filter>&, int size, int index)>;
+
+    FilterManager() = default;
+    ~FilterManager();
+
+    // Returns the filter's id, or -1 when no filter could be made (unknown type, engine not ready).
+    int createFilter(const std::shared_ptr<LumoContext>& context, FilterType type, IFilterRef** out,
+                     FilterInitData* initData);
+    bool checkDependentFilter(const std::shared_ptr<LumoContext>& context, const std::shared_ptr<filter::Filter>& filter);
+    std::shared_ptr<filter::Filter> findByType(FilterType type);
+    std::shared_ptr<filter::Filter> findById(int id);
+    void insertFilter(const std::shared_ptr<filter::Filter>& filter);
+    // Render thread only.
+    std::shared_ptr<filter::Filter> removeFilter(int id);
+    void removeAllFilter(const FilterVisitor& callback);
+    void forEach(const FilterVisitor& callback);
+
+    size_t size();
+
+private:
+    // Runs on the render thread: lookup, sharing, construction, dependency, insertion, create, init.
+    int createOnRenderThread(const std::shared_ptr<LumoContext>& context, FilterType type, IFilterRef** out,
+                             FilterInitData* initData);
+    std::vector<std::shared_ptr<filter::Filter>> snapshot();
+
+    std::mutex mListMutex;
+    std::list<std::shared_ptr<filter::Filter>> mFilters;
+};
+
+}  // namespace lumo

@@ -1,0 +1,314 @@
+#include "core/LumoEngine.h"
+
+#include <GLES3/gl3.h>
+
+#include <chrono>
+
+#include "core/FilterManager.h"
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "core/LumoService.h"
+#include "filters/convert/TextureConvertFilter.h"
+#include "filters/convert/TextureTransformFilter.h"
+#include "gl/GLUtils.h"
+#include "pendant/PendantController.h"
+#include "thread/RenderThread.h"
+#include "util/AIUtil.h"
+
+namespace lumo {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double elapsedMs(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+double wallClockMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+// In-memory frames of all engines are processed one at a time.
+std::mutex gBufferMutex;
+}  // namespace
+
+const int LumoEngine::kCandidateSizes[5][2] = {{640, 480}, {960, 540}, {1280, 720}, {1280, 960}, {1920, 1080}};
+
+LumoEngine::LumoEngine()
+    : mRenderThread(std::make_shared<RenderThread>("LumoEngine")),
+      mConverter(std::make_unique<ImageBufferConverter>()) {
+    mFilterManager = std::make_shared<FilterManager>();
+    mContext = std::make_shared<LumoContext>(mRenderThread, mFilterManager);
+}
+
+LumoEngine::~LumoEngine() {
+    LUMO_LOGI(LogTag_Engine, "LumoEngine release");
+    destroy();
+}
+
+void LumoEngine::init(int width, int height) {
+    std::lock_guard<std::mutex> lock(mInitMutex);
+    initLocked(width, height);
+}
+
+void LumoEngine::initLocked(int width, int height) {
+    if (!mRenderThread) return;  // destroyed
+    if (mInitialized) {
+        LUMO_LOGW(LogTag_Engine, "LumoEngine::init already init!");
+        return;
+    }
+    mFrameCounter = 0;
+    auto settings = getLumoService()->getSettings();
+    int level = settings ? settings->getResolutionLevel() : 2;
+    chooseRenderSize(kCandidateSizes, level, width, height, &mInnerWidth, &mInnerHeight);
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::init requestSize width=%d, height=%d, resize to width=%d, height=%d", width,
+              height, mInnerWidth, mInnerHeight);
+    mRenderThread->start(mInnerWidth, mInnerHeight);
+    mRenderThread->runOnThread([&] {
+        mContext->init(mInnerWidth, mInnerHeight);
+        mContext->setRenderSize(width, height);
+        mConverter->init(mContext);
+        mPendantController = std::make_shared<PendantController>(mContext, mInnerWidth, mInnerHeight);
+    });
+    // The flag goes up only once the render thread and the context exist, so no caller sees
+    // an initialised engine that cannot run a frame yet.
+    mInitialized = true;
+    createInternalFilters();
+    mInitTimestamp = wallClockMs();
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::init finish, ts=%5.1fms", mInitTimestamp);
+}
+
+void LumoEngine::createInternalFilters() {
+    LUMO_LOGI(LogTag_CreateFilter, "LumoEngine::createInternalFilters ---- ");
+    IFilterRef* ref = nullptr;
+    createFilter(FilterType_TextureConvert, &ref, nullptr);
+    if (ref) {
+        mConvertFilter = std::dynamic_pointer_cast<filter::TextureConvertFilter>(mFilterManager->findById(ref->id));
+        delete ref;
+        ref = nullptr;
+    }
+    createFilter(FilterType_TextureTransform, &ref, nullptr);
+    if (ref) {
+        mTransformFilter =
+            std::dynamic_pointer_cast<filter::TextureTransformFilter>(mFilterManager->findById(ref->id));
+        delete ref;
+    }
+}
+
+void LumoEngine::unInit() {
+    std::lock_guard<std::mutex> lock(mInitMutex);
+    if (!mInitialized) {
+        LUMO_LOGW(LogTag_Engine, "LumoEngine::unInit no need to call unInit!");
+        return;
+    }
+    mInitialized = false;
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::unInit");
+    mRenderThread->runOnThread([this] {
+        LUMO_GL_CHECK("");
+        mConvertFilter.reset();
+        mTransformFilter.reset();
+        if (mPendantController) mPendantController->removePendant();
+        mPendantController.reset();
+        mFilterManager->removeAllFilter([](const std::shared_ptr<filter::Filter>&, int, int) {});
+        mConverter->release();
+        mContext->release();
+    });
+    mRenderThread->stop();
+    LUMO_LOGI(LogTag_Engine, "==== LumoEngine, unInit end");
+}
+
+void LumoEngine::destroy() {
+    if (!mRenderThread) return;
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::destroy");
+    unInit();
+    std::lock_guard<std::mutex> lock(mInitMutex);
+    mFilterManager.reset();
+    mConverter.reset();
+    mContext.reset();
+    mRenderThread.reset();
+}
+
+int LumoEngine::createFilter(FilterType type, IFilterRef** out, FilterInitData* initData) {
+    LUMO_LOGI(LogTag_CreateFilter, "LumoEngine::createFilter type=%d, initData==null? %d", type,
+              initData == nullptr ? 1 : 0);
+    if (mFilterManager && mContext) mFilterManager->createFilter(mContext, type, out, initData);
+    return 0;
+}
+
+void LumoEngine::deleteFilter(IFilterRef* ref) {
+    if (!ref) return;
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::deleteFilter type=%d", ref->type);
+    if (!mRenderThread) return;
+    int id = ref->id;
+    mRenderThread->runOnThread([this, id] { mFilterManager->removeFilter(id); });
+}
+
+int LumoEngine::render(LumoTexture* texture) {
+    if (!texture) return -1;
+    LUMO_LOGI(LogTag_Render, "LumoEngine::render(LumoTexture) start, texID=%d", texture->id);
+    std::lock_guard<std::mutex> lock(mInitMutex);
+    if (!mRenderThread) return texture->id;
+    if (!mInitialized) {
+        LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
+        initLocked(texture->width, texture->height);
+    }
+    auto start = Clock::now();
+    std::shared_ptr<LumoTexture> clone(static_cast<LumoTexture*>(texture->clone()));
+    int result = -1;
+    mRenderThread->runOnThread([&] {
+        mContext->setRenderSize(texture->width, texture->height);
+        setInputTexture(clone);
+        auto output = std::make_shared<LumoTexture>(texture->id, texture->width, texture->height, 0);
+        result = output->id;
+        onDrawFrame(clone, output);
+    });
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::render(LumoTexture) render finish, output texID=%d, time cost=%5.1fms",
+              result, elapsedMs(start));
+    return result;
+}
+
+void LumoEngine::render(ImageBuffer* buffer) {
+    if (!buffer) return;
+    std::lock_guard<std::mutex> lock(mInitMutex);
+    if (!mRenderThread) return;
+    if (!mInitialized) {
+        LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
+        initLocked(buffer->width, buffer->height);
+    }
+    std::lock_guard<std::mutex> bufferLock(gBufferMutex);
+    LUMO_LOGI(LogTag_Thread, "LumoEngine::render(ImageBuffer), anlge lock");
+    LUMO_LOGI(LogTag_Render, "LumoEngine::render(ImageBuffer)");
+    auto start = Clock::now();
+    mRenderThread->runOnThread([&] {
+        LUMO_GL_CHECK("");
+        mContext->setRenderSize(buffer->width, buffer->height);
+        std::shared_ptr<LumoTexture> texture = mContext->applyTexture(TextureSizeClass_Render);
+        auto uploadStart = Clock::now();
+        if (!texture || mConverter->upload(buffer, texture.get()) != 0) {
+            LUMO_LOGE(LogTag_Render, "LumoEngine::render unsupported color format");
+            mContext->reportError(EngineError_UnsupportedColorFormat, 0);
+            return;
+        }
+        LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) upload buffer time cost=%.2f",
+                  elapsedMs(uploadStart));
+        setInputTexture(texture);
+        onDrawFrame(texture, texture);
+        auto downloadStart = Clock::now();
+        if (mConverter->download(texture.get(), buffer) != 0) {
+            LUMO_LOGE(LogTag_Render, "LumoEngine::render unsupported color format");
+            mContext->reportError(EngineError_ConvertBufferFailed, 0);
+        } else {
+            LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) download buffer time cost=%.2f",
+                      elapsedMs(downloadStart));
+            LUMO_GL_CHECK("");
+        }
+    });
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) render finish, time cost=%5.2fms", elapsedMs(start));
+    LUMO_LOGI(LogTag_Thread, "LumoEngine::render(ImageBuffer), anlge unlock");
+}
+
+void LumoEngine::setErrorListener(IEngineErrorListener* listener) {
+    if (mContext) mContext->setErrorListener(listener);
+}
+
+void LumoEngine::setPendant(const char* path) {
+    if (!mInitialized || !mPendantController) {
+        LUMO_LOGI(LogTag_Pendant, "LumoEngine::setPendant not init yet!");
+        return;
+    }
+    LUMO_LOGI(LogTag_Pendant, "LumoEngine::setPendant");
+    mPendantController->setPendant(path);
+}
+
+void LumoEngine::removePendant() {
+    if (!mInitialized || !mPendantController) {
+        LUMO_LOGI(LogTag_Pendant, "LumoEngine::removePendant not init yet!");
+        return;
+    }
+    LUMO_LOGI(LogTag_Pendant, "LumoEngine::removePendant");
+    mPendantController->removePendant();
+}
+
+int LumoEngine::setInputTexture(const std::shared_ptr<LumoTexture>& input) {
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::setInputTexture texId=%d", input->id);
+    if (input->id == -1) {
+        LUMO_LOGE(LogTag_Engine, "LumoEngine::setInputTexture: texture struct is empty");
+        return 3;
+    }
+    if (input->colorFormat == 0 || input->colorFormat == 1) {
+        if (mConvertFilter) mConvertFilter->setColorFormat(input->colorFormat);
+        if (mTransformFilter) mTransformFilter->setColorFormat(input->colorFormat);
+        return 0;
+    }
+    LUMO_LOGE(LogTag_Engine, "LumoEngine::setInputTexture: unknow color format, format=%d", input->colorFormat);
+    return 5;
+}
+
+void LumoEngine::onDrawFrame(const std::shared_ptr<LumoTexture>& input, const std::shared_ptr<LumoTexture>& output) {
+    if (mFrameCounter > 10000) {
+        mFrameCounter = 0;
+        mRenderTimeTotal = 0;
+    }
+    ++mFrameCounter;
+    LUMO_LOGI(LogTag_Engine,
+              "lumoEngine::onDrawFrame ========== render start, seq=%d, input{tex=%d,w=%d,h=%d} inner{w=%d,h=%d} "
+              "==========",
+              static_cast<int>(mFrameCounter), input->id, input->width, input->height, mInnerWidth, mInnerHeight);
+    auto start = Clock::now();
+    if (input->id == -1) {
+        LUMO_LOGW(LogTag_Engine, "onDrawFrame: have no input tex");
+        return;
+    }
+    LUMO_GL_CHECK("");
+    filter::RenderParams params;
+    params.seq = mFrameCounter;
+    std::shared_ptr<LumoTexture> current = input;
+    mFilterManager->forEach([&](const std::shared_ptr<filter::Filter>& filter, int size, int index) {
+        if (!filter->isInitialized()) {
+            if (!filter->isAsync()) {
+                LUMO_LOGW(LogTag_Engine, "LumoEngine::onDrawFrame name=%s not init", filter->getName().c_str());
+            }
+            return;
+        }
+        if (!filter->isNeedRender()) return;
+        if (!filter->isEnable()) {
+            LUMO_LOGI(LogTag_Engine, "LumoEngine::onDrawFrame name=%s disabled", filter->getName().c_str());
+            return;
+        }
+        LUMO_GL_CHECK("");
+        checkDependentData(filter, params.seq);
+        std::shared_ptr<LumoTexture> target =
+            index == size - 1 ? output : mContext->applyTexture(TextureSizeClass_Full);
+        if (!target) return;
+        current->seq = params.seq;
+        target->seq = params.seq;
+        params.input = current;
+        params.output = target;
+        std::shared_ptr<LumoTexture> result = filter->render(&params);
+        if (result) current = result;
+        glFlush();
+    });
+    glViewport(0, 0, mInnerWidth, mInnerHeight);
+    glFinish();
+    mRenderThread->swapBuffers();
+    LUMO_GL_CHECK("");
+    double cost = elapsedMs(start);
+    mRenderTimeTotal += cost;
+    LUMO_LOGI(LogTag_Engine,
+              "LumoEngine::onDrawFrame ========== render finish time cost=%5.1fms, avg cost=%5.1f ==========", cost,
+              mRenderTimeTotal / static_cast<double>(mFrameCounter));
+}
+
+void LumoEngine::checkDependentData(const std::shared_ptr<filter::Filter>& filter, int64_t seq) {
+    FilterType dependencyType = filter->getDependentFilterType();
+    int key = filter->getDependentDataKey();
+    if (dependencyType == 0 || key == -1) return;
+    std::shared_ptr<filter::Filter> dependency = mFilterManager->findByType(dependencyType);
+    if (!dependency || !dependency->isAsync()) return;
+    if (!dependency->isEnable() || !dependency->isInitialized()) return;
+    std::shared_ptr<LumoDataItem> item = mContext->getOutputData(key);
+    if (item && item->seq >= seq) return;
+    LUMO_LOGI(LogTag_Engine, "Filter[%s] waitForRender target[%s]", filter->getName().c_str(),
+              dependency->getName().c_str());
+    if (auto async = std::dynamic_pointer_cast<filter::AsyncFilter>(dependency)) async->waitLock(seq);
+}
+
+}  // namespace lumo

@@ -1,0 +1,119 @@
+#include "filters/convert/TextureConvertFilter.h"
+
+#include <chrono>
+
+#include "core/EngineError.h"
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "gl/GLUtils.h"
+#include "glprograms/base/FullDrawProgram.h"
+
+namespace lumo {
+namespace filter {
+
+namespace {
+const float kFlipX[16] = {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kFlipXY[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+double wallClockMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+const float* flipMatrix(bool flipX, bool flipY) {
+    if (!flipX && !flipY) return nullptr;
+    if (!flipX) return kIdentityMatrix;
+    return flipY ? kFlipXY : kFlipX;
+}
+
+bool acceptColorFormat(const std::shared_ptr<LumoContext>& context, int format) {
+    if (static_cast<unsigned>(format) <= 1u) return true;
+    LUMO_LOGE(LogTag_Filter, "setColorFormat: unknow color format: %d", format);
+    if (context) context->reportError(EngineError_UnsupportedColorFormat, FilterType_TextureConvert);
+    return false;
+}
+
+TextureConvertFilter::FilterRefImpl::FilterRefImpl(const std::shared_ptr<LumoContext>& context,
+                                                   const std::shared_ptr<Filter>& filter)
+    : mFilter(filter), mContext(context) {
+    id = filter->getId();
+    type = filter->getType();
+}
+
+void TextureConvertFilter::FilterRefImpl::setEnable(bool enable) {
+    if (auto filter = mFilter.lock()) filter->setEnable(enable);
+}
+
+bool TextureConvertFilter::FilterRefImpl::isEnable() {
+    auto filter = mFilter.lock();
+    return filter ? filter->isEnable() : false;
+}
+
+void TextureConvertFilter::FilterRefImpl::setIntensity(int intensity) {
+    if (auto filter = mFilter.lock()) filter->setIntensity(intensity);
+}
+
+int TextureConvertFilter::FilterRefImpl::getIntensity() {
+    auto filter = mFilter.lock();
+    return filter ? filter->getIntensity() : 0;
+}
+
+void TextureConvertFilter::FilterRefImpl::setFlip(bool flipX, bool flipY) {
+    auto context = mContext.lock();
+    if (!context) return;
+    std::weak_ptr<Filter> weak = mFilter;
+    context->runOnThread([weak, flipX, flipY] {
+        auto filter = std::dynamic_pointer_cast<TextureConvertFilter>(weak.lock());
+        if (filter) filter->setFlip(flipX, flipY);
+    });
+}
+
+IFilterRef* TextureConvertFilter::newFilterRef(const std::shared_ptr<LumoContext>& context,
+                                               const std::shared_ptr<Filter>& self) {
+    return new FilterRefImpl(context, self);
+}
+
+void TextureConvertFilter::setColorFormat(int format) {
+    if (acceptColorFormat(mContext, format)) mColorFormat = format;
+}
+
+void TextureConvertFilter::onInit(FilterInitParams* /*params*/) {
+    LUMO_GL_CHECK("");
+    mConvertProgram = std::make_unique<TextureConvertProgram>();
+    mConvertProgram->textureTarget = GL_TEXTURE_2D;
+    mConvertProgram->init();
+    LUMO_GL_CHECK("");
+}
+
+std::shared_ptr<LumoTexture> TextureConvertFilter::onRender(RenderParams* params) {
+    LUMO_GL_CHECK("");
+    LumoTexture input;
+    input.copyTextureInfo(*params->input);
+    DrawParams draw;
+    draw.textures = &input;
+    draw.viewport.setFromTexture(mOutputTexture);
+    draw.matrix = flipMatrix(mFlipX, mFlipY);
+    bindRenderTarget(*params->output);
+    if (mColorFormat == 1) {
+        mConvertProgram->draw(&draw);
+    } else {
+        mFullDrawProgram->draw(&draw);
+    }
+    LUMO_GL_CHECK("");
+
+    std::shared_ptr<LumoTexture> result = mKept ? mKept : params->output;
+    mKept = params->output;
+    mKept->seq = params->seq + 1;
+    mKept->timestamp = wallClockMs();
+    params->origin = mKept;
+    return result;
+}
+
+void TextureConvertFilter::onDestroy() {
+    mKept.reset();
+    mConvertProgram.reset();
+}
+
+}  // namespace filter
+}  // namespace lumo

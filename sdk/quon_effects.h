@@ -1,0 +1,40 @@
+/* C interface of the effects library: plain functions over an opaque instance handle.
+ * No function returns an error code: failures reach the host through the error callback. */
+#ifndef QUON_EFFECTS_H
+#define QUON_EFFECTS_H
+
+#include <stdbool.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Names one effects instance; 0 names none. */
+typedef void* quon_effects_handle;
+
+typedef struct quon_effects_video_frame_param {
+    int width;
+    int height;
+    int format; /* 1 BGRA, 2 RGBA, 3 I420, 4 YV12, 5 NV21, 6 NV12; anything else RGBA */
+} quon_effects_video_frame_param;
+
+typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
+
+const char* quon_effects_get_version(void);
+
+void quon_effects_create(quon_effects_handle* handle);
+void quon_effects_destroy(quon_effects_handle* handle);
+/* Call on a thread whose current GL context is in the share group the engine shall join. */
+void quon_effects_init_env(quon_effects_handle handle, int width, int height);
+void quon_effects_uninit_env(quon_effects_handle handle);
+bool quon_effects_is_env_inited(quon_effects_handle handle);
+/* Renders the enabled effects into `texture_id` and returns the id of the texture holding the
+ * result (the given one). Before init_env, or for an unknown handle, returns the given id. */
+int quon_effects_process_texture(quon_effects_handle handle, int texture_id, quon_effects_video_frame_param param);
+void quon_register_error_callback(quon_effects_handle handle, quon_effects_error_callback callback);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
