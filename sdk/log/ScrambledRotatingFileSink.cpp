@@ -83,7 +83,9 @@ void ScrambledRotatingFileSink::sink_it_(const spdlog::details::log_msg& msg) {
         if (fileHelper_.size() > 0) {
             rotate_();
             newSize = formatted.size();
-            if (!headText_.empty()) {
+            // A head record that overflows the old file opens the new one itself.
+            const bool isHeadRecord = msg.logger_name == kHeadLoggerName;
+            if (!headText_.empty() && !isHeadRecord) {
                 spdlog::memory_buf_t head;
                 formatter_->format(headRecord(headText_), head);
                 writeScrambled_(head);

@@ -23,10 +23,11 @@ SdkLogger::SdkLogger(const std::string& filePath, std::uint64_t maxFileSize)
                                                      spdlog::async_overflow_policy::block)) {}
 
 SdkLogger::~SdkLogger() {
-    // Queued records hold the logger; the pool's destructor writes them all and joins the
-    // worker, after which the last references to the logger and the sink go.
-    logger_.reset();
+    // The pool's destructor writes every queued record and joins the worker; only then are the
+    // logger and the sink released, here, so no reference to them is dropped on the worker.
     pool_.reset();
+    logger_.reset();
+    sink_.reset();
 }
 
 void SdkLogger::setLevel(int level) { logger_->set_level(static_cast<spdlog::level::level_enum>(level)); }

@@ -235,6 +235,29 @@ TEST_F(SdkLogFileTest, RotationKeepsFourFilesEachOpeningWithTheHeadRecord) {
     EXPECT_EQ(expected, kRecords);
 }
 
+TEST_F(SdkLogFileTest, AStartOnAFullFileOpensAFreshFileWithOneHeadRecord) {
+    const fs::path base = dir_ / "VuxLog.txt";
+    {
+        SdkLog log;
+        log.init(base.string(), "head", 1 << 20);
+        log.write(0, 1, SdkLogLevel_Info, kSdkLogTagC, "before");
+    }
+    const std::size_t used = fs::file_size(base);
+    {
+        // The head record of this start no longer fits into the file.
+        SdkLog log;
+        log.init(base.string(), "head", used + 10);
+        log.write(0, 2, SdkLogLevel_Info, kSdkLogTagC, "after");
+    }
+    const auto old = readRecords(dir_ / "VuxLog.1.txt");
+    ASSERT_EQ(old.size(), 2u);
+    EXPECT_EQ(old[1].message, "before");
+    const auto fresh = readRecords(base);
+    ASSERT_EQ(fresh.size(), 2u);
+    expectHeadRecord(fresh[0], "head");
+    EXPECT_EQ(fresh[1].message, "after");
+}
+
 TEST_F(SdkLogFileTest, ADirectoryThatCannotBeMadeTurnsTheLogOffWithOneMessage) {
     std::ofstream(dir_ / "plain_file") << "not a directory";
     const fs::path file = dir_ / "plain_file" / "VuxLogs" / "VuxLog.txt";
