@@ -1,6 +1,7 @@
 #include "EffectsInstance.h"
 
 #include "SdkMappings.h"
+#include "log/SdkLog.h"
 #include "core/ILumoEngine.h"
 #include "core/ImageBuffer.h"
 #include "core/LumoService.h"
@@ -63,6 +64,8 @@ int EffectsInstance::uninitEnv() {
 bool EffectsInstance::isEnvInited() { return mState.load() == State_Ready; }
 
 void EffectsInstance::OnError(int code, const std::string description) {
+    SDK_LOG(quon::SdkLogLevel_Info, quon::kSdkLogTagUnnamed, "[OnError] error = %d, desc = %s", code,
+            description.c_str());
     EffectsErrorCallback callback;
     void* userData;
     {

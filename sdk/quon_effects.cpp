@@ -2,10 +2,12 @@
 // calls it. No exception crosses this boundary.
 #include "quon_effects.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 
 #include "EffectsManager.h"
+#include "log/SdkLog.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ void guarded(const char* function, F&& body) {
     }
 }
 
+constexpr std::uint64_t kMaxLogFileSize = 20971520;  // 20 MiB
+
+#define C_LOG(...) SDK_LOG(quon::SdkLogLevel_Info, quon::kSdkLogTagC, __VA_ARGS__)
+
 std::shared_ptr<EffectsInstance> instanceOf(quon_effects_handle handle) {
     return EffectsManager::getInstance()->findInstance(handle);
 }
@@ -28,30 +34,40 @@ std::shared_ptr<EffectsInstance> instanceOf(quon_effects_handle handle) {
 
 extern "C" {
 
-const char* quon_effects_get_version(void) { return kEffectsVersion; }
+const char* quon_effects_get_version(void) {
+    guarded(__func__, [] { C_LOG("[quon_effects_get_version]"); });
+    return kEffectsVersion;
+}
 
 void quon_effects_create(quon_effects_handle* handle) {
     if (!handle) return;
     guarded(__func__, [&] {
         EffectsManager* manager = EffectsManager::getInstance();
         if (manager->findInstance(*handle)) return;
+        quon::startSdkLog("", manager->getVersionBanner(), kMaxLogFileSize);
         manager->create(handle);
+        C_LOG("[quon_effects_create] handle = %s", static_cast<void*>(handle));
     });
 }
 
 void quon_effects_destroy(quon_effects_handle* handle) {
     if (!handle) return;
-    guarded(__func__, [&] { EffectsManager::getInstance()->destroy(handle); });
+    guarded(__func__, [&] {
+        C_LOG("[quon_effects_destroy] handle = %s", static_cast<void*>(handle));
+        EffectsManager::getInstance()->destroy(handle);
+    });
 }
 
 void quon_effects_init_env(quon_effects_handle handle, int width, int height) {
     guarded(__func__, [&] {
+        C_LOG("[quon_effects_init_env] handle = %s width = %d height = %d", handle, width, height);
         if (auto instance = instanceOf(handle)) instance->initEnv(width, height);
     });
 }
 
 void quon_effects_uninit_env(quon_effects_handle handle) {
     guarded(__func__, [&] {
+        C_LOG("[quon_effects_uninit_env] handle = %s", handle);
         if (auto instance = instanceOf(handle)) instance->uninitEnv();
     });
 }
@@ -59,6 +75,7 @@ void quon_effects_uninit_env(quon_effects_handle handle) {
 bool quon_effects_is_env_inited(quon_effects_handle handle) {
     bool inited = false;
     guarded(__func__, [&] {
+        C_LOG("[quon_effects_is_env_inited] handle = %s", handle);
         if (auto instance = instanceOf(handle)) inited = instance->isEnvInited();
     });
     return inited;
@@ -75,6 +92,8 @@ int quon_effects_process_texture(quon_effects_handle handle, int texture_id, quo
 
 void quon_register_error_callback(quon_effects_handle handle, quon_effects_error_callback callback) {
     guarded(__func__, [&] {
+        C_LOG("[quon_register_error_callback] handle = %s callback_func =  %d", handle,
+              reinterpret_cast<void*>(callback));
         if (auto instance = instanceOf(handle)) instance->setErrorCallback(handle, callback);
     });
 }
