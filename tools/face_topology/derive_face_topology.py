@@ -38,9 +38,9 @@ COORDINATE_COUNT = 498          # mesh, extra outline points, image border
 INNER_LIP_CONTOUR = [78, 191, 80, 81, 82, 13, 312, 311, 310, 415, 308,
                      78, 95, 88, 178, 87, 14, 317, 402, 318, 324, 308]
 
-# The published point lists. The outer list carries 287 where the lip outline has its corner
-# 291, and the oval carries 140 where the outline runs through 149; the lists are kept as they
-# are published (their users rely on them), the derivations below use the real outlines.
+# Point lists as their users know them. The outer list carries 287 where the lip outline has
+# its corner 291, and the oval carries 140 where the outline runs through 149; the lists are
+# kept as they stand (their users rely on them), the derivations below use the real outlines.
 OUTER_LIP_POINTS = [185, 40, 39, 37, 0, 267, 269, 270, 409, 287, 375, 321, 405, 314, 17, 84,
                     181, 91, 146, 61]
 FACE_OVAL_POINTS = [454, 323, 361, 288, 397, 365, 379, 378, 400, 377, 152, 148, 176, 140, 150,
