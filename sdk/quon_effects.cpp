@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "EffectsManager.h"
 
@@ -20,6 +22,13 @@ void guarded(const char* function, F&& body) {
     }
 }
 
+// A null entry counts as the empty path.
+std::vector<std::string> pathList(const char** paths, int count) {
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.emplace_back(paths[i] ? paths[i] : "");
+    return list;
+}
+
 std::shared_ptr<EffectsInstance> instanceOf(quon_effects_handle handle) {
     return EffectsManager::getInstance()->findInstance(handle);
 }
@@ -29,6 +38,21 @@ std::shared_ptr<EffectsInstance> instanceOf(quon_effects_handle handle) {
 extern "C" {
 
 const char* quon_effects_get_version(void) { return kEffectsVersion; }
+
+void quon_effects_set_models(const char** paths, int count) {
+    if (!paths) return;
+    guarded(__func__, [&] { EffectsManager::getInstance()->setModels(pathList(paths, count)); });
+}
+
+void quon_effects_set_resources(const char** paths, int count) {
+    if (!paths) return;
+    guarded(__func__, [&] { EffectsManager::getInstance()->setResources(pathList(paths, count)); });
+}
+
+void quon_effects_set_advanced_config(const quon_effects_advanced_config* config) {
+    if (!config || !config->advanced_config) return;
+    guarded(__func__, [&] { EffectsManager::getInstance()->setAdvancedConfig(config->advanced_config); });
+}
 
 void quon_effects_create(quon_effects_handle* handle) {
     if (!handle) return;
