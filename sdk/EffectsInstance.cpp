@@ -30,6 +30,14 @@ int EffectsInstance::init() {
 
 int EffectsInstance::destroy() {
     mState.store(State_Destroyed);
+    // The instance stays registered after destroy, so its controllers go now rather than with it;
+    // they are released while the engine they point to still exists.
+    std::unordered_map<int, std::shared_ptr<EffectsFeature>> features;
+    {
+        std::lock_guard<std::mutex> lock(mFeaturesMutex);
+        features.swap(mFeatures);
+    }
+    features.clear();
     if (mEngine) {
         mEngine->destroy();
         delete mEngine;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "EffectsManager.h"
 #include "log/SdkLog.h"
@@ -26,6 +28,13 @@ constexpr std::uint64_t kMaxLogFileSize = 20971520;  // 20 MiB
 
 #define C_LOG(...) SDK_LOG(quon::SdkLogLevel_Info, quon::kSdkLogTagC, __VA_ARGS__)
 
+// A null entry counts as the empty path.
+std::vector<std::string> pathList(const char** paths, int count) {
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.emplace_back(paths[i] ? paths[i] : "");
+    return list;
+}
+
 std::shared_ptr<EffectsInstance> instanceOf(quon_effects_handle handle) {
     return EffectsManager::getInstance()->findInstance(handle);
 }
@@ -37,6 +46,26 @@ extern "C" {
 const char* quon_effects_get_version(void) {
     guarded(__func__, [] { C_LOG("[quon_effects_get_version]"); });
     return kEffectsVersion;
+}
+
+void quon_effects_set_models(const char** paths, int count) {
+    guarded(__func__, [&] {
+        C_LOG("[quon_effects_set_models] paths = %s model_info_list_size = %d", static_cast<const void*>(paths), count);
+        if (paths) EffectsManager::getInstance()->setModels(pathList(paths, count));
+    });
+}
+
+void quon_effects_set_resources(const char** paths, int count) {
+    guarded(__func__, [&] {
+        C_LOG("[quon_effects_set_resources] paths = %s resource_info_list_size = %d", static_cast<const void*>(paths),
+              count);
+        if (paths) EffectsManager::getInstance()->setResources(pathList(paths, count));
+    });
+}
+
+void quon_effects_set_advanced_config(const quon_effects_advanced_config* config) {
+    if (!config || !config->advanced_config) return;
+    guarded(__func__, [&] { EffectsManager::getInstance()->setAdvancedConfig(config->advanced_config); });
 }
 
 void quon_effects_create(quon_effects_handle* handle) {

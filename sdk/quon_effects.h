@@ -18,9 +18,20 @@ typedef struct quon_effects_video_frame_param {
     int format; /* 1 BGRA, 2 RGBA, 3 I420, 4 YV12, 5 NV21, 6 NV12; anything else RGBA */
 } quon_effects_video_frame_param;
 
+typedef struct quon_effects_advanced_config {
+    const char* advanced_config; /* "key=value;" pairs: "resolution=720p;performance=true;" */
+} quon_effects_advanced_config;
+
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
 
 const char* quon_effects_get_version(void);
+
+/* Call these before quon_effects_create: the settings they fill reach the engine at creation. */
+/* Model directories, each with "config.json" or named after its model kind. */
+void quon_effects_set_models(const char** paths, int count);
+/* Resource directories: common sticker resources and lookup tables. */
+void quon_effects_set_resources(const char** paths, int count);
+void quon_effects_set_advanced_config(const quon_effects_advanced_config* config);
 
 void quon_effects_create(quon_effects_handle* handle);
 void quon_effects_destroy(quon_effects_handle* handle);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 namespace lumo {
 
@@ -43,9 +44,13 @@ const char* tagNameC(int tag);
 
 constexpr int kLogBufferSize = 1024;
 
+// Debug messages are dropped before formatting. The source file and line are not passed on: the
+// sink receives an empty file name and line 0. A message longer than 1023 characters is cut.
 template <typename... Args>
 void writeLog(int level, const char* /*file*/, int /*line*/, const char* function, int tag, const char* format,
               Args... args) {
+    // printf-style: a std::string or any other class object here would be undefined behaviour.
+    static_assert((std::is_scalar<Args>::value && ...), "writeLog takes ints, doubles, C strings and enums only");
     if (level == LogLevel_Debug) return;
     std::string fullFormat = std::string("[%s] ") + (format ? format : "");
     const char* tagName = detail::tagNameC(tag);
