@@ -19,20 +19,32 @@ int FilterManager::createFilter(const std::shared_ptr<LumoContext>& context, Fil
                                 FilterInitData* initData) {
     LUMO_LOGI(LogTag_CreateFilter, "FilterManager::createFilter start type=%d, initData==null? %d", type,
               initData == nullptr ? 1 : 0);
-    if (!FilterFactory::isKnownType(type)) {
-        LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter failure, type=%d, please check type.", type);
-        context->reportError(EngineError_CreateFilterFailed, type);
+    if (!context) return -1;
+    // An unknown type is refused here, on the caller's thread, so its error arrives even while
+    // the engine is not running.
+    FilterFactory::Creator creator = FilterFactory::creatorFor(type);
+    if (!creator) {
+        reportCreateFailure(context, type);
         return -1;
     }
-    // The lookup, the reference count and the list change all happen in one render-thread task,
-    // so a removal running there cannot slip between them.
+    // The lookup, the reference count, the handle and the list change all happen in one
+    // render-thread task, so a removal running there cannot slip between them, and no handle
+    // exists for a filter that never reaches the list.
     int id = -1;
-    context->runOnThread([&] { id = createOnRenderThread(context, type, out, initData); });
+    bool ran = false;
+    context->runOnThread([&] {
+        ran = true;
+        id = createOnRenderThread(context, type, creator, out, initData);
+    });
+    if (!ran) {
+        LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter type=%d refused, the engine is not running", type);
+    }
     return id;
 }
 
 int FilterManager::createOnRenderThread(const std::shared_ptr<LumoContext>& context, FilterType type,
-                                        IFilterRef** out, FilterInitData* initData) {
+                                        const FilterFactory::Creator& creator, IFilterRef** out,
+                                        FilterInitData* initData) {
     std::shared_ptr<filter::Filter> existing = findByType(type);
     if (existing && !existing->isAllowMultiInstance()) {
         existing->addRef();
@@ -42,10 +54,9 @@ int FilterManager::createOnRenderThread(const std::shared_ptr<LumoContext>& cont
         if (out) *out = existing->newFilterRef(context, existing);
         return existing->getId();
     }
-    std::shared_ptr<filter::Filter> filter = FilterFactory::createFilter(context, type);
+    std::shared_ptr<filter::Filter> filter = creator(context, type);
     if (!filter) {
-        LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter failure, type=%d, please check type.", type);
-        context->reportError(EngineError_CreateFilterFailed, type);
+        reportCreateFailure(context, type);
         return -1;
     }
     filter->addRef();
@@ -66,6 +77,11 @@ int FilterManager::createOnRenderThread(const std::shared_ptr<LumoContext>& cont
     return filter->getId();
 }
 
+void FilterManager::reportCreateFailure(const std::shared_ptr<LumoContext>& context, FilterType type) {
+    LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter failure, type=%d, please check type.", type);
+    context->reportError(EngineError_CreateFilterFailed, type);
+}
+
 bool FilterManager::checkDependentFilter(const std::shared_ptr<LumoContext>& context,
                                          const std::shared_ptr<filter::Filter>& filter) {
     if (!filter->isAutoCreateDependentFilter()) return false;
@@ -74,8 +90,8 @@ bool FilterManager::checkDependentFilter(const std::shared_ptr<LumoContext>& con
     if (findByType(dependency)) return false;
     LUMO_LOGI(LogTag_CreateFilter, "FilterManager::createFilter check dependence, %s[%d] auto create [%d]",
               filter->getName().c_str(), filter->getType(), dependency);
-    createFilter(context, dependency, nullptr, nullptr);
-    return true;
+    // A dependency that cannot be made is reported by its own creation; the filter is made anyway.
+    return createFilter(context, dependency, nullptr, nullptr) != -1;
 }
 
 std::shared_ptr<filter::Filter> FilterManager::findByType(FilterType type) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filters/Filter.h"
+#include "filters/FilterFactory.h"
 
 namespace lumo {
 
@@ -22,9 +23,12 @@ public:
     FilterManager() = default;
     ~FilterManager();
 
-    // Returns the filter's id, or -1 when no filter could be made (unknown type, engine not ready).
+    // Returns the filter's id, or -1 when no filter was made: an unknown type (reported as engine
+    // error 1) or an engine whose render thread is not running (nothing is made or handed out).
+    // *out receives a new handle on success and is left untouched otherwise.
     int createFilter(const std::shared_ptr<LumoContext>& context, FilterType type, IFilterRef** out,
                      FilterInitData* initData);
+    // Creates the filter's declared dependency when it is missing; true when one was created.
     bool checkDependentFilter(const std::shared_ptr<LumoContext>& context, const std::shared_ptr<filter::Filter>& filter);
     std::shared_ptr<filter::Filter> findByType(FilterType type);
     std::shared_ptr<filter::Filter> findById(int id);
@@ -38,8 +42,9 @@ public:
 
 private:
     // Runs on the render thread: lookup, sharing, construction, dependency, insertion, create, init.
-    int createOnRenderThread(const std::shared_ptr<LumoContext>& context, FilterType type, IFilterRef** out,
-                             FilterInitData* initData);
+    int createOnRenderThread(const std::shared_ptr<LumoContext>& context, FilterType type,
+                             const FilterFactory::Creator& creator, IFilterRef** out, FilterInitData* initData);
+    void reportCreateFailure(const std::shared_ptr<LumoContext>& context, FilterType type);
     std::vector<std::shared_ptr<filter::Filter>> snapshot();
 
     std::mutex mListMutex;

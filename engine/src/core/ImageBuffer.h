@@ -25,6 +25,11 @@ public:
 protected:
     // For subclasses that borrow the caller's memory.
     ImageBuffer(int kind, int width, int height, uint8_t* data, uint32_t size, int format);
+
+private:
+    // Set only by the copying constructor. Ownership is not read from the public kind field,
+    // which anyone may overwrite, so a borrowed block is never freed.
+    bool mOwnsData = false;
 };
 
 // Wraps memory that the caller keeps owning; results are written back into it.
@@ -42,7 +47,8 @@ public:
     YUVImageBuffer(int width, int height, uint8_t** planes, int* planeSizes, int format)
         : ImageBuffer(DataItemKind_YUVImageBuffer, width, height, nullptr, 0xFFFFFFFFu, format),
           planes(planes), planeSizes(planeSizes) {}
-    // The planes stay the caller's; a YUV frame is never copied.
+    // Refused (null): there is no single data block to copy, and a copy of the plane pointers
+    // would outlive the caller's planes unnoticed.
     LumoDataItem* clone() const override { return nullptr; }
 
     uint8_t** planes = nullptr;

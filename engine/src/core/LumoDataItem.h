@@ -44,17 +44,23 @@ public:
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Sizes and init data clone into their own class: a bare base item carrying their kind would
+// be read as one of them by whoever dispatches on the kind.
 class LumoSize : public LumoDataItem {
 public:
     LumoSize() : LumoDataItem(DataItemKind_Size) {}
+    LumoSize(int width, int height) : LumoDataItem(DataItemKind_Size), width(width), height(height) {}
+    LumoDataItem* clone() const override { return new LumoSize(width, height); }
     int width = 0, height = 0;
 };
 
-// Creation data of a filter: a text the filter interprets (not owned).
+// Creation data of a filter: a text the filter interprets (not owned; a clone points at the
+// same text).
 class FilterInitData : public LumoDataItem {
 public:
     FilterInitData() : LumoDataItem(DataItemKind_FilterInitData) {}
     explicit FilterInitData(const char* text) : LumoDataItem(DataItemKind_FilterInitData), text(text) {}
+    LumoDataItem* clone() const override { return new FilterInitData(text); }
     const char* text = nullptr;
 };
 

@@ -129,8 +129,10 @@ void LumoEngine::destroy() {
 int LumoEngine::createFilter(FilterType type, IFilterRef** out, FilterInitData* initData) {
     LUMO_LOGI(LogTag_CreateFilter, "LumoEngine::createFilter type=%d, initData==null? %d", type,
               initData == nullptr ? 1 : 0);
-    if (mFilterManager && mContext) mFilterManager->createFilter(mContext, type, out, initData);
-    return 0;
+    // The manager's result rather than a fixed 0, so a caller can tell a refused creation (-1)
+    // from a made one (the filter's id).
+    if (!mFilterManager || !mContext) return -1;
+    return mFilterManager->createFilter(mContext, type, out, initData);
 }
 
 void LumoEngine::deleteFilter(IFilterRef* ref) {

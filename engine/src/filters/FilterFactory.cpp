@@ -2,7 +2,10 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
+#include "core/Log.h"
+#include "core/LumoContext.h"
 #include "filters/convert/TextureConvertFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
 
@@ -15,12 +18,65 @@ std::shared_ptr<filter::Filter> make(const std::shared_ptr<LumoContext>& context
     return std::make_shared<F>(context, type);
 }
 
-struct Registry {
-    std::mutex mutex;
-    std::map<FilterType, FilterFactory::Creator> creators{
+struct Row {
+    FilterType type;
+    FilterFactory::Creator creator;
+};
+
+// Every filter type with its class. A class that has not joined the build yet has an empty maker,
+// with its name beside it: its type is refused until the maker is filled in here. Built on first
+// use, so a filter made during another file's static initialisation still finds it.
+const std::vector<Row>& table() {
+    static const std::vector<Row> rows = {
         {FilterType_TextureConvert, make<filter::TextureConvertFilter>},
         {FilterType_TextureTransform, make<filter::TextureTransformFilter>},
+        {FilterType_TextureFlip, nullptr},              // filter::TextureFlipFilter
+        {FilterType_Segment, nullptr},                  // filter::SegmentFilter
+        {FilterType_FaceMesh, nullptr},                 // filter::FaceMeshFilter
+        {FilterType_FaceLifting, nullptr},              // filter::FaceLiftingFilter
+        {FilterType_FaceWhitening, nullptr},            // filter::FaceWhiteningFilter
+        // FilterFactory::createByPerformance<filter::GuidedFilter, filter::BeautyFaceFilterWithBilateralBlur>
+        {FilterType_BeautyFace, nullptr},
+        {FilterType_BigEye, nullptr},                   // filter::BigEyeFilter
+        {FilterType_Sharpen, nullptr},                  // filter::SharpenFilter
+        {FilterType_Rosy, nullptr},                     // filter::RosyFilter
+        {FilterType_SkinDetect, nullptr},               // filter::SkinDetectFilter
+        {FilterType_FaceLiftingVSH, nullptr},           // filter::FaceLiftingFilter_VSH
+        {FilterType_FaceLiftingLine, nullptr},          // filter::FaceLiftingFilter_Line
+        {FilterType_ColorCollectSkinDetect, nullptr},   // filter::ColorCollectSkinDetectFilter
+        {FilterType_TeethWhitening, nullptr},           // filter::TeethWhiteningFilter
+        {FilterType_BrightEye, nullptr},                // filter::BrightEyeFilter
+        {FilterType_FacialMicroAdjust, nullptr},        // filter::FacialMicroAdjustFilter
+        {FilterType_SmallMouth, nullptr},               // filter::SmallMouthFilter
+        {FilterType_LongChin, nullptr},                 // filter::LongChinFilter
+        {FilterType_ThinNose, nullptr},                 // filter::ThinNoseFilter
+        {FilterType_BeautifulMakeup, nullptr},          // filter::BeautifulMakeupFilter
+        {FilterType_SegmentComposite, nullptr},         // filter::SegmentCompositeFilter
+        {FilterType_ChromaKey, nullptr},                // filter::ChromaKeyFilter
+        {FilterType_Background, nullptr},               // filter::BackgroundFilter
+        {FilterType_BackgroundMosaic, nullptr},         // filter::BackgroundMosaicFilter
+        {FilterType_BackgroundBlur, nullptr},           // filter::BackgroundBlurFilter
+        {FilterType_Lookup, nullptr},                   // filter::LookupFilter
+        {FilterType_Landmark, nullptr},                 // filter::LandmarkFilter
+        {FilterType_Cocos, nullptr},                    // CocosFilter
+        {FilterType_MogicLight, nullptr},               // filter::MogicLightFilter
+        {FilterType_UVFaceFilm, nullptr},               // filter::UVFaceFilmFilter
+        {FilterType_FaceFilm, nullptr},                 // filter::FaceFilmFilter
+        {FilterType_Foreground, nullptr},               // filter::ForegroundFilter
+        {FilterType_Colour, nullptr},                   // ColourFilter
+        {FilterType_FaceSegment, nullptr},              // FaceSegmentFilter
     };
+    return rows;
+}
+
+struct Registry {
+    Registry() {
+        for (const Row& row : table()) {
+            if (row.creator) creators[row.type] = row.creator;
+        }
+    }
+    std::mutex mutex;
+    std::map<FilterType, FilterFactory::Creator> creators;
 };
 
 Registry& registry() {
@@ -30,16 +86,19 @@ Registry& registry() {
 
 }  // namespace
 
-std::shared_ptr<filter::Filter> FilterFactory::createFilter(const std::shared_ptr<LumoContext>& context,
-                                                            FilterType type) {
-    Creator creator;
+FilterFactory::Creator FilterFactory::creatorFor(FilterType type) {
     {
         std::lock_guard<std::mutex> lock(registry().mutex);
         auto it = registry().creators.find(type);
-        if (it == registry().creators.end()) return nullptr;
-        creator = it->second;
+        if (it != registry().creators.end()) return it->second;
     }
-    return creator(context, type);
+    LUMO_LOGW(LogTag_Engine, "unknow filter type: %d", type);
+    return nullptr;
+}
+
+std::shared_ptr<filter::Filter> FilterFactory::create(const std::shared_ptr<LumoContext>& context, FilterType type) {
+    Creator creator = creatorFor(type);
+    return creator ? creator(context, type) : nullptr;
 }
 
 bool FilterFactory::isKnownType(FilterType type) {
@@ -47,14 +106,25 @@ bool FilterFactory::isKnownType(FilterType type) {
     return registry().creators.count(type) > 0;
 }
 
-void FilterFactory::registerCreator(FilterType type, Creator creator) {
+FilterFactory::Creator FilterFactory::registerCreator(FilterType type, Creator creator) {
     std::lock_guard<std::mutex> lock(registry().mutex);
-    registry().creators[type] = std::move(creator);
+    Creator previous;
+    auto it = registry().creators.find(type);
+    if (it != registry().creators.end()) {
+        previous = std::move(it->second);
+        registry().creators.erase(it);
+    }
+    if (creator) registry().creators[type] = std::move(creator);
+    return previous;
 }
 
-void FilterFactory::unregisterCreator(FilterType type) {
-    std::lock_guard<std::mutex> lock(registry().mutex);
-    registry().creators.erase(type);
+void FilterFactory::unregisterCreator(FilterType type) { registerCreator(type, nullptr); }
+
+bool FilterFactory::isHighPerformance(const std::shared_ptr<LumoContext>& context) {
+    std::shared_ptr<const LumoServiceSettings> settings = context ? context->getServiceSettings() : nullptr;
+    if (!settings || !settings->getPerformance()) return false;
+    LUMO_LOGI(LogTag_Engine, "enable high performance Beauty_Face");
+    return true;
 }
 
 }  // namespace lumo

@@ -1,6 +1,7 @@
 #include "texture/LumoTexture.h"
 
 #include "gl/GLUtils.h"
+#include "util/ImageUtil.h"
 
 namespace lumo {
 
@@ -9,6 +10,16 @@ LumoTexture::LumoTexture(int width, int height)
       id(static_cast<int>(create2DTexture(nullptr, width, height, GL_RGBA))),
       width(width),
       height(height) {}
+
+LumoTexture::LumoTexture(const std::string& imagePath) : LumoDataItem(DataItemKind_Texture) {
+    int imageWidth = 0, imageHeight = 0, channels = 0;
+    uint8_t* pixels = loadImage(imagePath, &imageWidth, &imageHeight, &channels);
+    if (!pixels) return;
+    id = static_cast<int>(create2DTexture(pixels, imageWidth, imageHeight, GL_RGBA));
+    width = imageWidth;
+    height = imageHeight;
+    freeImage(pixels);
+}
 
 LumoTexture::LumoTexture(const uint8_t* pixels, int width, int height, GLenum format)
     : LumoDataItem(DataItemKind_Texture),

@@ -19,6 +19,10 @@ public:
         : LumoDataItem(DataItemKind_Texture), id(id), width(width), height(height), colorFormat(colorFormat) {}
     // Creates an RGBA texture with uninitialised contents.
     LumoTexture(int width, int height);
+    // Creates an RGBA texture from an image file read through the service's file reader. A file
+    // that cannot be read or decoded gives the empty texture (id, width and height -1) and makes
+    // no GL texture.
+    explicit LumoTexture(const std::string& imagePath);
     // Creates a texture from pixels uploaded in `format`; the colour format is RGBA whatever the
     // GL format (which only describes the upload).
     LumoTexture(const uint8_t* pixels, int width, int height, GLenum format);

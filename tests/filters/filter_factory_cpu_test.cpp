@@ -1,0 +1,132 @@
+// Construction by type code: every filter type constructs its own class or, while its class has
+// not joined the build, is refused like a code that names no filter; the performance choice
+// reads the service settings through the context.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "core/LumoService.h"
+#include "filters/FilterFactory.h"
+#include "filters/convert/TextureConvertFilter.h"
+#include "filters/convert/TextureTransformFilter.h"
+
+namespace {
+
+const int kFilterTypes[] = {1010, 1011, 1012, 2010, 2086, 3000, 3001, 3002, 3003, 3004, 3005, 3008,
+                            3011, 3012, 3020, 3030, 3040, 3050, 3051, 3052, 3053, 3100, 4001, 4011,
+                            4013, 4014, 4015, 4100, 10001, 10011, 10021, 10100, 10101, 10110, 10111, 10112};
+
+class CapturingLog : public lumo::ILog {
+public:
+    void log(int level, const char*, int, const char*, const char* message) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.emplace_back(std::to_string(level) + " " + message);
+    }
+    bool saw(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& l : lines)
+            if (l == line) return true;
+        return false;
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
+class FilterFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { lumo::getService()->setLog(&log); }
+    void TearDown() override { lumo::getService()->setLog(nullptr); }
+    CapturingLog log;
+    std::shared_ptr<lumo::LumoContext> context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
+};
+
+TEST_F(FilterFactoryTest, EveryFilterTypeMakesItsOwnTypeOrIsRefused) {
+    for (int type : kFilterTypes) {
+        SCOPED_TRACE(type);
+        std::shared_ptr<lumo::filter::Filter> filter = lumo::FilterFactory::create(context, type);
+        EXPECT_EQ(static_cast<bool>(filter), lumo::FilterFactory::isKnownType(type));
+        if (filter) {
+            EXPECT_EQ(filter->getType(), type);
+            EXPECT_FALSE(filter->isInitialized()) << "the factory only constructs";
+        } else {
+            EXPECT_TRUE(log.saw("2 [lumo::engine] unknow filter type: " + std::to_string(type)));
+        }
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<lumo::filter::TextureConvertFilter>(lumo::FilterFactory::create(context, 1010)));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<lumo::filter::TextureTransformFilter>(lumo::FilterFactory::create(context, 1011)));
+}
+
+TEST_F(FilterFactoryTest, CodesThatNameNoFilterAreRefused) {
+    // 1015 and 3101-3105 are SDK feature codes (pendant, makeup parts), not filter types.
+    for (int type : {1015, 3101, 3102, 3103, 3104, 3105, 9999, 0, -1}) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(lumo::FilterFactory::isKnownType(type));
+        EXPECT_FALSE(lumo::FilterFactory::create(context, type));
+        EXPECT_TRUE(log.saw("2 [lumo::engine] unknow filter type: " + std::to_string(type)));
+    }
+}
+
+class Standard : public lumo::filter::Filter {
+public:
+    using Filter::Filter;
+
+protected:
+    void onInit(lumo::FilterInitParams*) override {}
+    std::shared_ptr<lumo::LumoTexture> onRender(lumo::filter::RenderParams* p) override { return p->input; }
+};
+class Cheap : public Standard {
+public:
+    using Standard::Standard;
+};
+
+TEST_F(FilterFactoryTest, PerformanceFlagPicksTheCheaperClassAtCreation) {
+    const int type = 3002;
+    auto make = lumo::FilterFactory::createByPerformance<Standard, Cheap>;
+    const std::string line = "1 [lumo::engine] enable high performance Beauty_Face";
+
+    // Without a context there are no settings to read.
+    auto filter = make(nullptr, type);
+    EXPECT_FALSE(std::dynamic_pointer_cast<Cheap>(filter));
+    EXPECT_EQ(filter->getType(), type);
+
+    lumo::LumoServiceSettings settings;
+    settings.setPerformance(false);
+    lumo::getService()->setSettings(settings);
+    EXPECT_FALSE(std::dynamic_pointer_cast<Cheap>(make(context, type)));
+    EXPECT_FALSE(log.saw(line));
+
+    settings.setPerformance(true);
+    lumo::getService()->setSettings(settings);
+    auto cheap = make(context, type);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Cheap>(cheap));
+    EXPECT_EQ(cheap->getType(), type);
+    EXPECT_TRUE(log.saw(line));
+
+    lumo::getService()->setSettings(lumo::LumoServiceSettings());
+    EXPECT_TRUE(std::dynamic_pointer_cast<Cheap>(cheap)) << "a filter already made keeps its class";
+    EXPECT_FALSE(std::dynamic_pointer_cast<Cheap>(make(context, type)));
+}
+
+TEST_F(FilterFactoryTest, RegisteredClassesReplaceAndRestoreARow) {
+    auto standard = [](const std::shared_ptr<lumo::LumoContext>& c, lumo::FilterType t) {
+        return std::make_shared<Standard>(c, t);
+    };
+    lumo::FilterFactory::Creator previous = lumo::FilterFactory::registerCreator(1010, standard);
+    ASSERT_TRUE(previous);
+    EXPECT_TRUE(std::dynamic_pointer_cast<Standard>(lumo::FilterFactory::create(context, 1010)));
+    lumo::FilterFactory::registerCreator(1010, previous);
+    EXPECT_TRUE(std::dynamic_pointer_cast<lumo::filter::TextureConvertFilter>(lumo::FilterFactory::create(context, 1010)));
+
+    EXPECT_FALSE(lumo::FilterFactory::registerCreator(9998, standard));
+    EXPECT_TRUE(lumo::FilterFactory::isKnownType(9998));
+    lumo::FilterFactory::unregisterCreator(9998);
+    EXPECT_FALSE(lumo::FilterFactory::isKnownType(9998));
+}
+
+}  // namespace

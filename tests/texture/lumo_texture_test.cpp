@@ -1,0 +1,98 @@
+// Textures made from image files: a decodable file gives an RGBA texture with its pixels; a
+// missing, empty or undecodable one gives the empty texture and makes no GL texture at all.
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/IFileIO.h"
+#include "core/LumoService.h"
+#include "support/GLTestSupport.h"
+#include "texture/LumoTexture.h"
+
+namespace {
+
+class MemoryFileIO : public lumo::IFileIO {
+public:
+    int readFile(const char* path, char** buffer, unsigned* length) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = files.find(path);
+        if (it == files.end()) return -1;
+        *buffer = new char[it->second.size() + 1];
+        std::memcpy(*buffer, it->second.data(), it->second.size());
+        *length = static_cast<unsigned>(it->second.size());
+        return 0;
+    }
+    int writeFile(const char*, const char*, unsigned) override { return 0; }
+    bool isFileExist(const char* path) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return files.count(path) > 0;
+    }
+    std::mutex mutex;
+    std::map<std::string, std::string> files;
+};
+
+void appendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+// Names that are textures in the current context. Names are small integers handed out densely,
+// so scanning the low range sees every texture this process made.
+std::set<GLuint> liveTextures() {
+    std::set<GLuint> names;
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (glIsTexture(name)) names.insert(name);
+    }
+    return names;
+}
+
+class LumoTextureFromFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.ok()) << "no GL context";
+        lumo::getService()->setFileIO(&files);
+    }
+    void TearDown() override { lumo::getService()->setFileIO(nullptr); }
+    lumotest::HostContext host;
+    MemoryFileIO files;
+};
+
+TEST_F(LumoTextureFromFile, DecodesToAnRgbaTexture) {
+    lumotest::Image image = lumotest::quadrantPattern(4, 2);
+    std::string png;
+    ASSERT_NE(stbi_write_png_to_func(appendBytes, &png, 4, 2, 4, image.pixels.data(), 16), 0);
+    files.files["pattern.png"] = png;
+
+    lumo::LumoTexture texture(std::string("pattern.png"));
+    ASSERT_GT(texture.id, 0);
+    EXPECT_EQ(texture.width, 4);
+    EXPECT_EQ(texture.height, 2);
+    EXPECT_EQ(texture.colorFormat, 0);
+    EXPECT_EQ(texture.kind, 0);
+    EXPECT_EQ(texture.seq, -1);
+    EXPECT_EQ(lumotest::maxChannelDifference(lumotest::readTexture(texture.id, 4, 2), image), 0);
+    lumotest::deleteTexture(texture.id);
+}
+
+TEST_F(LumoTextureFromFile, UnreadableFilesGiveTheEmptyTextureAndNoGLTexture) {
+    files.files["empty.png"] = "";
+    files.files["text.png"] = "this is not an image";
+    files.files["cut.png"] = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    for (const char* path : {"missing.png", "empty.png", "text.png", "cut.png"}) {
+        SCOPED_TRACE(path);
+        std::set<GLuint> before = liveTextures();
+        lumo::LumoTexture texture{std::string(path)};
+        EXPECT_EQ(texture.id, -1);
+        EXPECT_EQ(texture.width, -1);
+        EXPECT_EQ(texture.height, -1);
+        EXPECT_EQ(liveTextures(), before);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+}  // namespace
