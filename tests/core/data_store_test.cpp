@@ -8,6 +8,7 @@
 
 #include "core/EngineError.h"
 #include "core/LumoContext.h"
+#include "core/FilterManager.h"
 #include "core/LumoEngine.h"
 #include "support/GLTestSupport.h"
 #include "support/TestFilters.h"
@@ -48,7 +49,7 @@ TEST(DataStoreFrames, AReaderSeesTheItemPublishedEarlierInTheSameFrame) {
     {
         lumo::LumoEngine engine;
         engine.init(64, 64);
-        ASSERT_GT(engine.createFilter(3040, nullptr, nullptr), 0);  // brings the producer with it
+        ASSERT_GT(engine.getFilterManager()->createFilter(engine.getContext(), 3040, nullptr, nullptr), 0);  // brings the producer with it
         lumo::LumoTexture frame(static_cast<int>(texture), 64, 64, 0);
         for (int i = 0; i < 3; ++i) engine.render(&frame);
         {

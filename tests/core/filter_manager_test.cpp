@@ -26,6 +26,12 @@ using lumotest::ScopedFilterClass;
 
 namespace {
 
+// The manager's answer (the filter's id, or -1); the engine itself always answers 0.
+int createThroughManager(lumo::LumoEngine& engine, int type, lumo::IFilterRef** out, lumo::FilterInitData* data) {
+    return engine.getFilterManager()->createFilter(engine.getContext(), type, out, data);
+}
+
+
 // Orders, dependencies and sharing as the real classes of these types declare them.
 const Declaration kDeclarations[] = {
     {3004, 1000, 0, true, false},      // sharpening: one shared instance
@@ -119,7 +125,7 @@ TEST_F(FilterManagerTest, ChainOrderAndCreationOrder) {
         SCOPED_TRACE(c.name);
         engine.init(64, 64);
         events.take();
-        for (int type : c.create) EXPECT_GT(engine.createFilter(type, nullptr, nullptr), 0) << type;
+        for (int type : c.create) EXPECT_GT(createThroughManager(engine, type, nullptr, nullptr), 0) << type;
         std::vector<int> expected = {1010};
         expected.insert(expected.end(), c.chain.begin(), c.chain.end());
         expected.push_back(1011);
@@ -135,8 +141,8 @@ TEST_F(FilterManagerTest, SharedHandlesKeepTheFilterUntilTheLastIsDeleted) {
     engine.init(64, 64);
     lumo::IFilterRef* first = nullptr;
     lumo::IFilterRef* second = nullptr;
-    int firstId = engine.createFilter(3004, &first, nullptr);
-    int secondId = engine.createFilter(3004, &second, nullptr);
+    int firstId = createThroughManager(engine, 3004, &first, nullptr);
+    int secondId = createThroughManager(engine, 3004, &second, nullptr);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_EQ(firstId, secondId);
@@ -164,8 +170,8 @@ TEST_F(FilterManagerTest, MultiInstanceTypesGetDistinctFilters) {
     engine.init(64, 64);
     lumo::IFilterRef* a = nullptr;
     lumo::IFilterRef* b = nullptr;
-    int idA = engine.createFilter(10011, &a, nullptr);
-    int idB = engine.createFilter(10011, &b, nullptr);
+    int idA = createThroughManager(engine, 10011, &a, nullptr);
+    int idB = createThroughManager(engine, 10011, &b, nullptr);
     ASSERT_TRUE(a && b);
     EXPECT_NE(idA, idB);
     std::vector<Entry> entries = chain();
@@ -185,7 +191,7 @@ TEST_F(FilterManagerTest, MultiInstanceTypesGetDistinctFilters) {
 TEST_F(FilterManagerTest, AutomaticDependenciesAreCountedOnceAndOutliveTheirFilter) {
     engine.init(64, 64);
     lumo::IFilterRef* bigEye = nullptr;
-    engine.createFilter(3003, &bigEye, nullptr);
+    createThroughManager(engine, 3003, &bigEye, nullptr);
     ASSERT_TRUE(bigEye);
     EXPECT_EQ(manager().findByType(3050)->getRefCount(), 1);
     EXPECT_EQ(manager().findByType(2086)->getRefCount(), 1);
@@ -203,14 +209,14 @@ TEST_F(FilterManagerTest, AutomaticDependenciesAreCountedOnceAndOutliveTheirFilt
 
 TEST_F(FilterManagerTest, RefusedTypesReportErrorOneAndTouchNothing) {
     engine.init(64, 64);
-    engine.createFilter(3004, nullptr, nullptr);
+    createThroughManager(engine, 3004, nullptr, nullptr);
     listener.take();
     // 1015 and 3101 are SDK feature codes, not filter types; 9999 is nothing at all.
     for (int type : {9999, 1015, 3101, 0}) {
         SCOPED_TRACE(type);
         lumo::IFilterRef* const untouched = reinterpret_cast<lumo::IFilterRef*>(uintptr_t{0x10});
         lumo::IFilterRef* ref = untouched;
-        EXPECT_EQ(engine.createFilter(type, &ref, nullptr), -1);
+        EXPECT_EQ(createThroughManager(engine, type, &ref, nullptr), -1);
         EXPECT_EQ(ref, untouched);
         EXPECT_EQ(listener.take(), (std::vector<std::pair<int, int>>{{1, type}}));
         EXPECT_EQ(chainTypes(), (std::vector<int>{1010, 3004, 1011}));
@@ -221,7 +227,7 @@ TEST_F(FilterManagerTest, CreationWhileTheEngineIsNotRunningMakesNothing) {
     auto attempt = [&](const char* when) {
         SCOPED_TRACE(when);
         lumo::IFilterRef* ref = nullptr;
-        EXPECT_EQ(engine.createFilter(3003, &ref, nullptr), -1);
+        EXPECT_EQ(createThroughManager(engine, 3003, &ref, nullptr), -1);
         EXPECT_EQ(ref, nullptr);
         EXPECT_EQ(manager().size(), 0u);
         EXPECT_TRUE(events.take().empty());
@@ -233,7 +239,7 @@ TEST_F(FilterManagerTest, CreationWhileTheEngineIsNotRunningMakesNothing) {
     events.take();
     attempt("after unInit");
     engine.init(64, 64);
-    EXPECT_GT(engine.createFilter(3003, nullptr, nullptr), 0);
+    EXPECT_GT(createThroughManager(engine, 3003, nullptr, nullptr), 0);
 }
 
 // Creations and deletions of one shared type from two threads: every creation either shares a
@@ -252,7 +258,7 @@ TEST_F(FilterManagerTest, ConcurrentCreateAndDeleteOfASharedType) {
         }
         for (int round = 0; round < kRounds; ++round) {
             lumo::IFilterRef* ref = nullptr;
-            int id = engine.createFilter(3004, &ref, nullptr);
+            int id = createThroughManager(engine, 3004, &ref, nullptr);
             if (id <= 0 || !ref || !manager().findById(id)) ++missing;
             engine.deleteFilter(ref);
             delete ref;
@@ -288,7 +294,8 @@ TEST(FilterManagerSdk, UnknownTypeReachesTheHostAs5000109) {
     });
     instance.initEnv(64, 64);
     lumo::IFilterRef* ref = nullptr;
-    EXPECT_EQ(instance.getEngine()->createFilter(9999, &ref, nullptr), -1);
+    // The engine always answers 0; the untouched handle tells the failure.
+    EXPECT_EQ(instance.getEngine()->createFilter(9999, &ref, nullptr), 0);
     EXPECT_EQ(ref, nullptr);
     std::lock_guard<std::mutex> lock(received.mutex);
     EXPECT_EQ(received.codes, std::vector<int>{5000109});

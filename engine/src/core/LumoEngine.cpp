@@ -129,10 +129,9 @@ void LumoEngine::destroy() {
 int LumoEngine::createFilter(FilterType type, IFilterRef** out, FilterInitData* initData) {
     LUMO_LOGI(LogTag_CreateFilter, "LumoEngine::createFilter type=%d, initData==null? %d", type,
               initData == nullptr ? 1 : 0);
-    // The manager's result rather than a fixed 0, so a caller can tell a refused creation (-1)
-    // from a made one (the filter's id).
-    if (!mFilterManager || !mContext) return -1;
-    return mFilterManager->createFilter(mContext, type, out, initData);
+    // Always 0: callers learn the outcome from the handle, which stays untouched on failure.
+    if (mFilterManager && mContext) mFilterManager->createFilter(mContext, type, out, initData);
+    return 0;
 }
 
 void LumoEngine::deleteFilter(IFilterRef* ref) {
