@@ -1,6 +1,7 @@
 #include "texture/LumoTexture.h"
 
 #include "gl/GLUtils.h"
+#include "util/ImageUtil.h"
 
 namespace lumo {
 
@@ -15,6 +16,16 @@ LumoTexture::LumoTexture(const uint8_t* pixels, int width, int height, GLenum fo
       id(static_cast<int>(create2DTexture(pixels, width, height, format))),
       width(width),
       height(height) {}
+
+LumoTexture::LumoTexture(const std::string& imagePath) : LumoDataItem(DataItemKind_Texture) {
+    int w = 0, h = 0, channels = 0;
+    uint8_t* pixels = loadImage(imagePath, &w, &h, &channels);
+    if (!pixels) return;
+    id = static_cast<int>(create2DTexture(pixels, w, h, GL_RGBA));
+    width = w;
+    height = h;
+    freeImage(pixels);
+}
 
 void LumoRectangle::setFromTexture(const LumoTexture& texture) {
     kind = DataItemKind_Rectangle;

@@ -19,12 +19,16 @@ public:
         : LumoDataItem(DataItemKind_Texture), id(id), width(width), height(height), colorFormat(colorFormat) {}
     // Creates an RGBA texture with uninitialised contents.
     LumoTexture(int width, int height);
+    // Creates an RGBA texture from an image file read through the service's file reader; the
+    // empty texture (id, width and height -1, no GL texture) when it cannot be read or decoded.
+    explicit LumoTexture(const std::string& imagePath);
     // Creates a texture from pixels uploaded in `format`; the colour format is RGBA whatever the
     // GL format (which only describes the upload).
     LumoTexture(const uint8_t* pixels, int width, int height, GLenum format);
     LumoTexture(const LumoTexture& other) = default;
     LumoTexture& operator=(const LumoTexture& other) = default;
 
+    // A plain descriptor of the same GL texture, never a pooled one: a clone gives nothing back.
     LumoDataItem* clone() const override { return new LumoTexture(id, width, height, colorFormat); }
     void copyTextureInfo(const LumoTexture& other) {
         id = other.id;
