@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "filters/convert/TextureConvertFilter.h"
+#include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
 
 namespace lumo {
@@ -20,6 +21,7 @@ struct Registry {
     std::map<FilterType, FilterFactory::Creator> creators{
         {FilterType_TextureConvert, make<filter::TextureConvertFilter>},
         {FilterType_TextureTransform, make<filter::TextureTransformFilter>},
+        {FilterType_TextureFlip, make<filter::TextureFlipFilter>},
     };
 };
 
