@@ -55,11 +55,13 @@ class LumoTextureFromFile : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.ok()) << "no GL context";
+        previous = lumo::getService()->getFileIO();
         lumo::getService()->setFileIO(&files);
     }
-    void TearDown() override { lumo::getService()->setFileIO(nullptr); }
+    void TearDown() override { lumo::getService()->setFileIO(previous); }
     lumotest::HostContext host;
     MemoryFileIO files;
+    lumo::IFileIO* previous = nullptr;
 };
 
 TEST_F(LumoTextureFromFile, DecodesToAnRgbaTexture) {
@@ -93,6 +95,23 @@ TEST_F(LumoTextureFromFile, UnreadableFilesGiveTheEmptyTextureAndNoGLTexture) {
         EXPECT_EQ(liveTextures(), before);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+}
+
+TEST(LumoTexture, DescriptorsDoNotOwnTheirTexture) {
+    lumotest::HostContext host;
+    ASSERT_TRUE(host.ok());
+    GLuint id = 0;
+    {
+        lumo::LumoTexture texture(8, 8);
+        id = static_cast<GLuint>(texture.id);
+        lumo::LumoTexture copy;
+        copy.seq = 4;
+        copy.copyTextureInfo(texture);
+        EXPECT_EQ(copy.id, texture.id);
+        EXPECT_EQ(copy.seq, 4);
+    }
+    EXPECT_TRUE(glIsTexture(id));
+    glDeleteTextures(1, &id);
 }
 
 }  // namespace

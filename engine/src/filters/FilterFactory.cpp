@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "filters/convert/TextureConvertFilter.h"
+#include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
 
 namespace lumo {
@@ -30,7 +31,7 @@ const std::vector<Row>& table() {
     static const std::vector<Row> rows = {
         {FilterType_TextureConvert, make<filter::TextureConvertFilter>},
         {FilterType_TextureTransform, make<filter::TextureTransformFilter>},
-        {FilterType_TextureFlip, nullptr},              // filter::TextureFlipFilter
+        {FilterType_TextureFlip, make<filter::TextureFlipFilter>},
         {FilterType_Segment, nullptr},                  // filter::SegmentFilter
         {FilterType_FaceMesh, nullptr},                 // filter::FaceMeshFilter
         {FilterType_FaceLifting, nullptr},              // filter::FaceLiftingFilter

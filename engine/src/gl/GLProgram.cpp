@@ -3,17 +3,24 @@
 #include <typeinfo>
 
 #include "core/Log.h"
+#include "eagl/EAGLContext.h"
 #include "gl/GLUtils.h"
 
 using namespace lumo;
 
-GLProgram::GLProgram() {
+GLProgram::GLProgram() : mOwnerContext(eagl::currentContext()) {
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &indexBuffer);
     LUMO_GL_CHECK("");
 }
 
 GLProgram::~GLProgram() {
+    // Vertex arrays are not shared between contexts: deleting these names under another
+    // context would delete that context's objects. Leave them to the owning context instead.
+    if (eagl::currentContext() != mOwnerContext) {
+        LUMO_LOGE(LogTag_Filter, "GLProgram::release off its GL context, handler=%d", programHandle);
+        return;
+    }
     if (programHandle != -1) {
         glDeleteProgram(static_cast<GLuint>(programHandle));
         LUMO_GL_CHECK("GLProgram::release");

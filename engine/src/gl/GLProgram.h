@@ -11,6 +11,10 @@
 
 #include "core/LumoDataItem.h"
 
+namespace eagl {
+struct Context;
+}
+
 namespace lumo {
 class LumoTexture;
 }
@@ -33,6 +37,7 @@ struct DrawParams {
     int textureCount = 0;
 };
 
+// Made, drawn and destroyed on one render thread with its context current.
 class GLProgram {
 public:
     GLProgram();
@@ -73,4 +78,8 @@ protected:
     GLuint vertexArray = 0;
     int programHandle = -1;
     GLuint indexBuffer = 0;
+
+private:
+    // The context current when the program was made; its GL objects are deleted only there.
+    eagl::Context* mOwnerContext = nullptr;
 };

@@ -29,6 +29,7 @@ public:
     LumoTexture(const LumoTexture& other) = default;
     LumoTexture& operator=(const LumoTexture& other) = default;
 
+    // A plain descriptor of the same GL texture, never a pooled one: a clone gives nothing back.
     LumoDataItem* clone() const override { return new LumoTexture(id, width, height, colorFormat); }
     void copyTextureInfo(const LumoTexture& other) {
         id = other.id;

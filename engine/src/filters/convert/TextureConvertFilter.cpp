@@ -1,12 +1,11 @@
 #include "filters/convert/TextureConvertFilter.h"
 
-#include <chrono>
-
 #include "core/EngineError.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
+#include "util/TimeUtil.h"
 
 namespace lumo {
 namespace filter {
@@ -14,11 +13,6 @@ namespace filter {
 namespace {
 const float kFlipX[16] = {-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kFlipXY[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-double wallClockMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
 }  // namespace
 
 const float* flipMatrix(bool flipX, bool flipY) {
@@ -105,7 +99,7 @@ std::shared_ptr<LumoTexture> TextureConvertFilter::onRender(RenderParams* params
     std::shared_ptr<LumoTexture> result = mKept ? mKept : params->output;
     mKept = params->output;
     mKept->seq = params->seq + 1;
-    mKept->timestamp = wallClockMs();
+    mKept->timestamp = currentTimeMs();
     params->origin = mKept;
     return result;
 }

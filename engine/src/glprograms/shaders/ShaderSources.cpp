@@ -1,0 +1,9 @@
+#include "glprograms/shaders/ShaderSources.h"
+
+std::vector<ShaderGroup> allShaderGroups() {
+    return {
+        convertShaders(),
+        lineShaders(),
+        shapeShaders(),
+    };
+}

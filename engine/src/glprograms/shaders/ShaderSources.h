@@ -1,0 +1,27 @@
+// The sources the shader table is filled from, kept in one group per shader directory.
+//
+// A group is a function returning its entries, and every group is listed in allShaderGroups().
+// The table is filled from that list rather than by self-registering objects in each group's
+// file: the engine is a static library, and the linker drops an object file that nothing refers
+// to, registrar and all. To add a group, write its file here, declare it below and list it in
+// ShaderSources.cpp.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+struct ShaderSource {
+    const char* key;
+    const char* text;
+};
+
+struct ShaderGroup {
+    const ShaderSource* entries;
+    size_t count;
+};
+
+ShaderGroup convertShaders();
+ShaderGroup lineShaders();
+ShaderGroup shapeShaders();
+
+std::vector<ShaderGroup> allShaderGroups();

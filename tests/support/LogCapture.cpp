@@ -1,0 +1,38 @@
+#include "support/LogCapture.h"
+
+#include "core/LumoService.h"
+
+namespace lumotest {
+
+LogCapture::LogCapture() {
+    lumo::ILog* current = lumo::getService()->getLog();
+    // The service answers its built-in printer when no sink is set; that one is not given back.
+    mPrevious = dynamic_cast<lumo::InnerLog*>(current) ? nullptr : current;
+    lumo::getService()->setLog(this);
+}
+
+LogCapture::~LogCapture() { lumo::getService()->setLog(mPrevious); }
+
+void LogCapture::log(int level, const char*, int, const char* function, const char* message) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mRecords.push_back({level, function ? function : "", message ? message : ""});
+}
+
+std::vector<LogCapture::Record> LogCapture::records() const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRecords;
+}
+
+int LogCapture::count(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    int n = 0;
+    for (const auto& record : mRecords) n += record.message.find(text) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+void LogCapture::clear() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mRecords.clear();
+}
+
+}  // namespace lumotest

@@ -1,0 +1,40 @@
+// Collects the engine's log messages for the life of the object (on any thread), then gives the
+// service back the sink it had.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+
+namespace lumotest {
+
+class LogCapture : public lumo::ILog {
+public:
+    struct Record {
+        int level;
+        std::string function;
+        std::string message;
+    };
+
+    LogCapture();
+    ~LogCapture() override;
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    void log(int level, const char* file, int line, const char* function, const char* message) override;
+
+    std::vector<Record> records() const;
+    // Messages that contain `text`.
+    int count(const std::string& text) const;
+    bool contains(const std::string& text) const { return count(text) > 0; }
+    void clear();
+
+private:
+    lumo::ILog* mPrevious = nullptr;
+    mutable std::mutex mMutex;
+    std::vector<Record> mRecords;
+};
+
+}  // namespace lumotest
