@@ -1,6 +1,7 @@
 // The generic drawing programs on real GL, drawn into a frame buffer and read back exactly.
 #include <gtest/gtest.h>
 
+#include "ai/face/FaceMeshTopology.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/base/LineProgram.h"
@@ -211,6 +212,14 @@ TEST_F(GenericProgramsTest, ShapesFillAndOutlineRectangles) {
         }
     }
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST(TextureMeshProgramTables, ExtendedMeshListIsTheTopologyTable) {
+    int count = 0;
+    const int* indices = nullptr;
+    TextureMeshProgram::getExtendedMeshTriangleList(&count, &indices);
+    EXPECT_EQ(count, 2952);
+    EXPECT_EQ(indices, lumo::getExtendedMeshTriangles());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "glprograms/base/TextureMeshProgram.h"
 
+#include "ai/face/FaceMeshTopology.h"
 #include "gl/GLUtils.h"
 
 namespace {
@@ -90,4 +91,9 @@ void TextureMeshProgram::draw(const lumo::LumoTexture& texture, bool flipY) {
     params.alpha = 1.0f;
     draw(&params);
     LUMO_GL_CHECK("");
+}
+
+void TextureMeshProgram::getExtendedMeshTriangleList(int* count, const int** indices) {
+    if (count) *count = lumo::getExtendedMeshIndexCount();
+    if (indices) *indices = lumo::getExtendedMeshTriangles();
 }

@@ -17,8 +17,8 @@ public:
     // Blending stays as set after each draw: on leaves GL_BLEND enabled, off disabled.
     void setBlendEnable(bool enable) { blendEnabled = enable; }
 
-    // The 984 triangles (2952 indices) of the 498-point extended face mesh. Defined with the
-    // face-mesh topology tables, which it hands out value for value.
+    // The 984 triangles (2952 indices) of the 498-point extended face mesh, value for value the
+    // list of the face-mesh topology tables.
     static void getExtendedMeshTriangleList(int* count, const int** indices);
 
 private:
