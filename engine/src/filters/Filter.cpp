@@ -44,8 +44,13 @@ std::string displayName(const std::type_info& type) {
 
 FilterRef::FilterRef(const std::shared_ptr<LumoContext>& context, const std::shared_ptr<filter::Filter>& filter)
     : mFilter(filter), mContext(context) {
+    if (!filter) return;
     type = filter->getType();
     id = filter->getId();
+}
+
+void runOnContextThread(const std::shared_ptr<LumoContext>& context, const std::function<void()>& task) {
+    context->runOnThread(task);
 }
 
 void FilterRef::setEnable(bool enable) {
@@ -73,7 +78,8 @@ Filter::Filter(const std::shared_ptr<LumoContext>& context, FilterType type) : m
 }
 
 Filter::~Filter() {
-    LUMO_LOGI(LogTag_Filter, "Filter::~Filter delete resource type=%d, name=%s", mType, getName().c_str());
+    // Only the name made while the object was whole names the subclass: here typeid sees a Filter.
+    LUMO_LOGI(LogTag_Filter, "Filter::~Filter delete resource type=%d, name=%s", mType, mName.c_str());
     mInitialized.store(false);
     mContext.reset();
     mFullDrawProgram.reset();
@@ -97,6 +103,7 @@ void Filter::init(int width, int height, FilterInitData* initData) {
 }
 
 std::shared_ptr<LumoTexture> Filter::render(RenderParams* params) {
+    if (!params) return nullptr;
     LUMO_LOGI(LogTag_Render, "Filter::render， start name=%s, context:%p, threadID:%d", getName().c_str(),
               static_cast<void*>(mContext.get()), threadNumber());
     if (!mInitialized.load() || !isEnable()) return params->input;
@@ -123,6 +130,8 @@ void Filter::destroy() {
     LUMO_LOGI(LogTag_Filter, "Filter::destroy name=%s", getName().c_str());
     onDestroy();
     mInitialized.store(false);
+    // The program may outlive the context's reference; its GL objects must go on this thread.
+    mFullDrawProgram.reset();
 }
 
 void Filter::setEnable(bool enable) { mEnabled.store(enable); }
