@@ -71,7 +71,8 @@ protected:
 
 public:
     bool isInitialized() const { return mInitialized.load(); }
-    // The qualified class name with its namespace parts joined by single colons.
+    // The qualified class name with its namespace parts joined by single colons. Made on first
+    // use from the dynamic type, so not from a constructor (it would name the base).
     const std::string& getName();
     void addRef() { mRefCount.fetch_add(1); }
     void releaseRef() { mRefCount.fetch_sub(1); }
@@ -82,12 +83,14 @@ public:
 
 protected:
     std::atomic<bool> mInitialized{false};
+    std::atomic<bool> mDestroyed{false};
     std::atomic<bool> mEnabled{true};
     std::atomic<int> mIntensity{50};
     int mWidth = 0;
     int mHeight = 0;
     LumoTexture mOutputTexture;
     std::atomic<int> mId{0};
+    std::once_flag mIdOnce;
     std::shared_ptr<FullDrawProgram> mFullDrawProgram;
     std::shared_ptr<LumoContext> mContext;
     FilterType mType;
@@ -153,7 +156,8 @@ protected:
         });
     }
 
-    // get(FilterClass&) on the caller's thread, or `fallback` when the filter is gone.
+    // get(FilterClass&) on the caller's thread, or `fallback` when the filter is gone or not a
+    // FilterClass.
     template <typename Get, typename T>
     T read(Get get, T fallback) {
         auto filter = std::dynamic_pointer_cast<FilterClass>(mFilter.lock());
