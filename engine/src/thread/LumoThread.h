@@ -56,8 +56,8 @@ private:
         std::shared_ptr<std::promise<void>> done;  // set for synchronous posts
     };
 
-    // Everything the thread body touches after a task has run lives here and is shared with the
-    // body, so the body outlives neither its state nor (through `owner`) its object.
+    // Everything the thread body touches lives here, shared with the body, so it lasts as long
+    // as the body does; the body reaches the object only through `owner`.
     struct State {
         std::mutex mutex;  // the one lock: task list, running transitions, body life, owner
         std::condition_variable wake;
