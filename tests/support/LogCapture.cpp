@@ -30,6 +30,14 @@ int LogCapture::count(const std::string& text) const {
     return n;
 }
 
+int LogCapture::levelOf(const std::string& text) const {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (const auto& record : mRecords) {
+        if (record.message.find(text) != std::string::npos) return record.level;
+    }
+    return -1;
+}
+
 void LogCapture::clear() {
     std::lock_guard<std::mutex> lock(mMutex);
     mRecords.clear();

@@ -17,6 +17,7 @@ public:
         std::string function;
         std::string message;
     };
+    using Entry = Record;
 
     LogCapture();
     ~LogCapture() override;
@@ -26,6 +27,9 @@ public:
     void log(int level, const char* file, int line, const char* function, const char* message) override;
 
     std::vector<Record> records() const;
+    std::vector<Record> entries() const { return records(); }
+    // The level of the first message that contains `text`, or -1.
+    int levelOf(const std::string& text) const;
     // Messages that contain `text`.
     int count(const std::string& text) const;
     bool contains(const std::string& text) const { return count(text) > 0; }

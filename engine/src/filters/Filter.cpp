@@ -44,8 +44,13 @@ std::string displayName(const std::type_info& type) {
 
 FilterRef::FilterRef(const std::shared_ptr<LumoContext>& context, const std::shared_ptr<filter::Filter>& filter)
     : mFilter(filter), mContext(context) {
+    if (!filter) return;
     type = filter->getType();
     id = filter->getId();
+}
+
+void runOnContextThread(const std::shared_ptr<LumoContext>& context, const std::function<void()>& task) {
+    context->runOnThread(task);
 }
 
 void FilterRef::setEnable(bool enable) {
@@ -73,7 +78,8 @@ Filter::Filter(const std::shared_ptr<LumoContext>& context, FilterType type) : m
 }
 
 Filter::~Filter() {
-    LUMO_LOGI(LogTag_Filter, "Filter::~Filter delete resource type=%d, name=%s", mType, getName().c_str());
+    // Only the name made while the object was whole names the subclass: here typeid sees a Filter.
+    LUMO_LOGI(LogTag_Filter, "Filter::~Filter delete resource type=%d, name=%s", mType, mName.c_str());
     mInitialized.store(false);
     mContext.reset();
     mFullDrawProgram.reset();
@@ -87,7 +93,8 @@ void Filter::create(FilterInitData* initData) {
 }
 
 void Filter::init(int width, int height, FilterInitData* initData) {
-    if (mInitialized.load()) return;
+    // Once ever: a destroyed filter has left the chain, and GL objects made now would never go.
+    if (mInitialized.load() || mDestroyed.load()) return;
     mWidth = width;
     mHeight = height;
     mInitialized.store(true);
@@ -97,6 +104,7 @@ void Filter::init(int width, int height, FilterInitData* initData) {
 }
 
 std::shared_ptr<LumoTexture> Filter::render(RenderParams* params) {
+    if (!params) return nullptr;
     LUMO_LOGI(LogTag_Render, "Filter::render， start name=%s, context:%p, threadID:%d", getName().c_str(),
               static_cast<void*>(mContext.get()), threadNumber());
     if (!mInitialized.load() || !isEnable()) return params->input;
@@ -122,7 +130,10 @@ void Filter::destroy() {
     if (!mInitialized.load()) return;
     LUMO_LOGI(LogTag_Filter, "Filter::destroy name=%s", getName().c_str());
     onDestroy();
+    mDestroyed.store(true);
     mInitialized.store(false);
+    // The program may outlive the context's reference; its GL objects must go on this thread.
+    mFullDrawProgram.reset();
 }
 
 void Filter::setEnable(bool enable) { mEnabled.store(enable); }
@@ -134,12 +145,10 @@ void Filter::setIntensity(int intensity) { mIntensity.store(intensity < 0 ? 0 : 
 int Filter::getIntensity() { return mIntensity.load(); }
 
 int Filter::getId() {
-    int id = mId.load();
-    if (id != 0) return id;
-    int fresh = gNextFilterId.fetch_add(1);
-    // Another thread may have assigned the id first; keep whichever landed.
-    if (mId.compare_exchange_strong(id, fresh)) return fresh;
-    return id;
+    // One value from the counter per filter, even when several threads ask first at once:
+    // a lost race must not burn an id, or ids of filters made one after the other skip.
+    std::call_once(mIdOnce, [this] { mId.store(gNextFilterId.fetch_add(1)); });
+    return mId.load();
 }
 
 IFilterRef* Filter::newFilterRef(const std::shared_ptr<LumoContext>& context, const std::shared_ptr<Filter>& self) {

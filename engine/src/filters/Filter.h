@@ -71,7 +71,8 @@ protected:
 
 public:
     bool isInitialized() const { return mInitialized.load(); }
-    // The qualified class name with its namespace parts joined by single colons.
+    // The qualified class name with its namespace parts joined by single colons. Made on first
+    // use from the dynamic type, so not from a constructor (it would name the base).
     const std::string& getName();
     void addRef() { mRefCount.fetch_add(1); }
     void releaseRef() { mRefCount.fetch_sub(1); }
@@ -82,12 +83,14 @@ public:
 
 protected:
     std::atomic<bool> mInitialized{false};
+    std::atomic<bool> mDestroyed{false};
     std::atomic<bool> mEnabled{true};
     std::atomic<int> mIntensity{50};
     int mWidth = 0;
     int mHeight = 0;
     LumoTexture mOutputTexture;
     std::atomic<int> mId{0};
+    std::once_flag mIdOnce;
     std::shared_ptr<FullDrawProgram> mFullDrawProgram;
     std::shared_ptr<LumoContext> mContext;
     FilterType mType;
@@ -109,4 +112,60 @@ protected:
 };
 
 }  // namespace filter
+
+// Base of the per-filter handles: a filter class X with settings of its own nests
+//     class FilterRefImpl : public FilterRefImplBase<IXFilterRef, X>
+// whose first five operations are these (as FilterRef has them), whose setters go through
+// `post` and whose getters through `read`.
+template <typename Interface, typename FilterClass>
+class FilterRefImplBase : public Interface {
+public:
+    FilterRefImplBase(const std::shared_ptr<LumoContext>& context, const std::shared_ptr<filter::Filter>& filter)
+        : mFilter(filter), mContext(context) {
+        if (!filter) return;
+        this->id = filter->getId();
+        this->type = filter->getType();
+    }
+
+    void setEnable(bool enable) override {
+        if (auto filter = mFilter.lock()) filter->setEnable(enable);
+    }
+    bool isEnable() override {
+        auto filter = mFilter.lock();
+        return filter ? filter->isEnable() : false;
+    }
+    void setIntensity(int intensity) override {
+        if (auto filter = mFilter.lock()) filter->setIntensity(intensity);
+    }
+    int getIntensity() override {
+        auto filter = mFilter.lock();
+        return filter ? filter->getIntensity() : 0;
+    }
+
+protected:
+    // Runs apply(FilterClass&) on the render thread and returns once it has run (at once when
+    // called there). `apply` carries the arguments by value. The setting is dropped when the
+    // context or the filter is gone, or the filter is not a FilterClass.
+    template <typename Apply>
+    void post(Apply apply) {
+        auto context = mContext.lock();
+        if (!context) return;
+        std::weak_ptr<filter::Filter> weak = mFilter;
+        runOnContextThread(context, [weak, apply] {
+            if (auto filter = std::dynamic_pointer_cast<FilterClass>(weak.lock())) apply(*filter);
+        });
+    }
+
+    // get(FilterClass&) on the caller's thread, or `fallback` when the filter is gone or not a
+    // FilterClass.
+    template <typename Get, typename T>
+    T read(Get get, T fallback) {
+        auto filter = std::dynamic_pointer_cast<FilterClass>(mFilter.lock());
+        return filter ? static_cast<T>(get(*filter)) : fallback;
+    }
+
+    std::weak_ptr<filter::Filter> mFilter;
+    std::weak_ptr<LumoContext> mContext;
+};
+
 }  // namespace lumo

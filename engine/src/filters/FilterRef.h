@@ -2,6 +2,7 @@
 // references: once the filter is gone, setters do nothing and getters answer fixed values.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace lumo {
@@ -36,5 +37,8 @@ protected:
     std::weak_ptr<filter::Filter> mFilter;
     std::weak_ptr<LumoContext> mContext;
 };
+
+// The context's synchronous runOnThread, for handle templates that cannot see the context.
+void runOnContextThread(const std::shared_ptr<LumoContext>& context, const std::function<void()>& task);
 
 }  // namespace lumo

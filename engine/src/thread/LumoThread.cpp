@@ -9,67 +9,85 @@ std::atomic<int> gThreadCounter{0};
 }
 
 LumoThread::LumoThread(const std::string& namePrefix)
-    : mName(namePrefix + "-" + std::to_string(gThreadCounter.fetch_add(1))) {}
+    : mName(namePrefix + "-" + std::to_string(gThreadCounter.fetch_add(1))), mState(std::make_shared<State>()) {}
 
-LumoThread::~LumoThread() {
-    stop();
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (auto& task : mTasks) release(task);
-    mTasks.clear();
-}
+LumoThread::~LumoThread() { finishThread(); }
 
 void LumoThread::start() {
     LUMO_LOGI(LogTag_Thread, "==== LumoThread::start begin");
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    State& state = *mState;
+    bool started = false;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mRunning.load()) {
-            LUMO_LOGI(LogTag_Thread, "==== LumoThread::start return");
-            return;
+        std::unique_lock<std::mutex> lock(state.mutex);
+        // On the thread itself the thread is still in its loop, even when asked to stop.
+        if (!state.running.load() && !isCurrentThread()) {
+            // A thread that stopped itself may still be finishing: one body at a time.
+            state.wake.wait(lock, [&] { return !state.bodyAlive; });
+            if (!state.running.load()) {  // else another start came first
+                state.running.store(true);
+                state.bodyAlive = true;
+                state.owner = this;
+                std::thread(&LumoThread::threadBody, mState).detach();
+                started = true;
+            }
         }
-        mRunning.store(true);
     }
-    // A thread that stopped itself may still be finishing its exit hook.
-    if (mExited.valid()) mExited.wait();
-    auto exited = std::make_shared<std::promise<void>>();
-    mExited = exited->get_future().share();
-    std::thread(&LumoThread::threadBody, this, exited).detach();
+    if (!started) {
+        LUMO_LOGI(LogTag_Thread, "==== LumoThread::start return");
+        return;
+    }
     LUMO_LOGI(LogTag_Thread, "==== LumoThread::start end");
 }
 
 void LumoThread::stop() {
     LUMO_LOGI(LogTag_Thread, "==== LumoThread::stop begin");
+    State& state = *mState;
+    std::unique_lock<std::mutex> lock(state.mutex);
     if (isCurrentThread()) {
-        // Waiting for ourselves would dead-lock: ask the loop to finish after the current task.
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mRunning.store(false);
-        }
-        mWake.notify_all();
+        // Waiting for ourselves would dead-lock: the loop ends after the current task.
+        state.running.store(false);
         return;
     }
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
-    if (mRunning.load()) {
-        runOnThread([this] {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mRunning.store(false);
-        });
+    if (!state.running.load() && !state.bodyAlive) return;
+    if (state.running.load()) {
+        // Tasks queued before this one still run; the body holds the state while it runs it.
+        state.tasks.push_back(Task{[&state] {
+                                       std::lock_guard<std::mutex> guard(state.mutex);
+                                       state.running.store(false);
+                                   },
+                                   nullptr});
+        state.wake.notify_all();
     }
-    if (mExited.valid()) {
-        mExited.wait();
-        mExited = std::shared_future<void>();
-        LUMO_LOGI(LogTag_Thread, "==== LumoThread::stop end");
-    }
+    state.wake.wait(lock, [&] { return !state.bodyAlive; });
+    lock.unlock();
+    LUMO_LOGI(LogTag_Thread, "==== LumoThread::stop end");
 }
 
-bool LumoThread::enqueue(Task task) {
+void LumoThread::finishThread() {
+    State& state = *mState;
+    LumoThread* owner = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (!mRunning.load()) return false;
-        mTasks.push_back(std::move(task));
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (!state.running.load() && !state.bodyAlive) return;
+        if (isCurrentThread()) {
+            state.running.store(false);
+            owner = state.owner;
+            state.owner = nullptr;
+        }
     }
-    mWake.notify_all();
-    return true;
+    if (!owner) {
+        if (!isCurrentThread()) stop();
+        return;
+    }
+    // The body skips its own exit hook now that the owner is gone.
+    onThreadExit();
+}
+
+void LumoThread::waitForExit() {
+    if (isCurrentThread()) return;
+    State& state = *mState;
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.wake.wait(lock, [&] { return state.running.load() || !state.bodyAlive; });
 }
 
 void LumoThread::release(Task& task) {
@@ -78,7 +96,8 @@ void LumoThread::release(Task& task) {
 }
 
 void LumoThread::runOnThread(const std::function<void()>& task) {
-    if (!mRunning.load()) {
+    State& state = *mState;
+    if (!state.running.load()) {
         LUMO_LOGW(LogTag_Thread, "runOnThread thread not running");
         return;
     }
@@ -88,7 +107,17 @@ void LumoThread::runOnThread(const std::function<void()>& task) {
     }
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> finished = done->get_future();
-    if (!enqueue(Task{task, done})) {
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        // The thread may have been stopped since the check above.
+        if (state.running.load()) {
+            state.tasks.push_back(Task{task, std::move(done)});
+            state.wake.notify_all();
+            queued = true;
+        }
+    }
+    if (!queued) {
         LUMO_LOGW(LogTag_Thread, "runOnThread thread not running");
         return;
     }
@@ -96,35 +125,62 @@ void LumoThread::runOnThread(const std::function<void()>& task) {
 }
 
 void LumoThread::runOnThreadAsync(const std::function<void()>& task) {
-    if (!enqueue(Task{task, nullptr})) LUMO_LOGW(LogTag_Thread, "runOnThreadAsync thread not running");
+    State& state = *mState;
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.running.load()) {
+            state.tasks.push_back(Task{task, nullptr});
+            state.wake.notify_all();
+            queued = true;
+        }
+    }
+    if (!queued) LUMO_LOGW(LogTag_Thread, "runOnThreadAsync thread not running");
 }
 
-void LumoThread::threadBody(std::shared_ptr<std::promise<void>> exited) {
-    mThreadId.store(std::this_thread::get_id());
-    onThreadStart();
-    while (mRunning.load()) {
+void LumoThread::threadBody(std::shared_ptr<State> state) {
+    state->threadId.store(std::this_thread::get_id());
+    // While the body runs, `owner` changes only on this thread (here, or in finishThread called
+    // from one of its tasks), so the body reads it without the lock.
+    if (state->owner) state->owner->onThreadStart();
+    while (state->running.load()) {
         std::deque<Task> batch;
         {
-            std::lock_guard<std::mutex> lock(mMutex);
-            batch.swap(mTasks);
+            std::lock_guard<std::mutex> lock(state->mutex);
+            batch.swap(state->tasks);
         }
         for (auto& task : batch) {
             // Tasks queued behind the stop request are not run; their posters are released.
-            if (mRunning.load()) task.run();
+            if (state->running.load()) task.run();
+            // Captures go here, so that a task holding the last reference to the object ends
+            // it before the owner check below.
+            task.run = nullptr;
             release(task);
         }
-        onLoop();
-        std::unique_lock<std::mutex> lock(mMutex);
-        mWake.wait(lock, [this] { return !mRunning.load() || !mTasks.empty(); });
+        batch.clear();
+        if (!state->owner) break;  // destroyed by one of its own tasks
+        state->owner->onLoop();
+        std::unique_lock<std::mutex> lock(state->mutex);
+        state->wake.wait(lock, [&] { return !state->running.load() || !state->tasks.empty(); });
     }
-    onThreadExit();
+    LumoThread* owner = state->owner;
+    // An exit hook that drops the last reference must not find its own exit still to run.
+    state->owner = nullptr;
+    if (owner) owner->onThreadExit();
+    std::deque<Task> left;
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        for (auto& task : mTasks) release(task);
-        mTasks.clear();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        left.swap(state->tasks);
     }
-    // Cleared before the thread ends: the system may hand this id to a new thread.
-    mThreadId.store(std::thread::id());
-    // The promise is held by this frame, so the owner may go away as soon as it is set.
-    exited->set_value();
+    // Outside the lock: a capture may hold the last reference to the object.
+    for (auto& task : left) {
+        task.run = nullptr;
+        release(task);
+    }
+    left.clear();
+    std::lock_guard<std::mutex> lock(state->mutex);
+    state->threadId.store(std::thread::id());
+    // The very last step: from here on a stopper may destroy the object; the state stays with us.
+    state->bodyAlive = false;
+    state->wake.notify_all();
 }

@@ -14,12 +14,15 @@
 
 class LumoThread {
 public:
+    // Named "<prefix>-<n>", n counting every LumoThread made in the process from 0.
     explicit LumoThread(const std::string& namePrefix);
-    // Stops the thread when it still runs. Subclasses with hooks stop in their own destructor.
+    // Stops the thread when it still runs. A subclass with hooks calls finishThread() first in
+    // its own destructor, so that its exit hook runs while it still exists.
     virtual ~LumoThread();
     LumoThread(const LumoThread&) = delete;
     LumoThread& operator=(const LumoThread&) = delete;
 
+    // Does not wait for the new thread to begin: tasks posted meanwhile wait in the list.
     void start();
     // Runs the tasks queued before the stop request, then onThreadExit, and returns once the
     // thread has finished. Tasks queued behind the request are dropped and their posters released.
@@ -29,8 +32,8 @@ public:
     void runOnThread(const std::function<void()>& task);
     void runOnThreadAsync(const std::function<void()>& task);
 
-    bool isRunning() const { return mRunning.load(); }
-    bool isCurrentThread() const { return std::this_thread::get_id() == mThreadId.load(); }
+    bool isRunning() const { return mState->running.load(); }
+    bool isCurrentThread() const { return std::this_thread::get_id() == mState->threadId.load(); }
     const std::string& getName() const { return mName; }
 
 protected:
@@ -38,23 +41,40 @@ protected:
     virtual void onLoop() {}
     virtual void onThreadExit() {}
 
+    // Stops for good before the object goes. From another thread this is stop(). From one of the
+    // thread's own tasks (the last reference was dropped there, so nobody can wait for the
+    // thread), the exit hook runs here, while the subclass still exists, and the thread body
+    // ends after the task without touching the object again.
+    void finishThread();
+    // Waits until a thread that stopped itself has finished its exit hook; at once on the thread
+    // itself. For subclasses that replace state the exit hook reads before starting again.
+    void waitForExit();
+
 private:
     struct Task {
         std::function<void()> run;
         std::shared_ptr<std::promise<void>> done;  // set for synchronous posts
     };
 
-    void threadBody(std::shared_ptr<std::promise<void>> exited);
-    bool enqueue(Task task);
+    // Everything the thread body touches lives here, shared with the body, so it lasts as long
+    // as the body does; the body reaches the object only through `owner`.
+    struct State {
+        std::mutex mutex;  // the one lock: task list, running transitions, body life, owner
+        std::condition_variable wake;
+        std::deque<Task> tasks;
+        std::atomic<bool> running{false};
+        // Cleared as the body's very last step: stop and start wait for it.
+        bool bodyAlive = false;
+        // Cleared at exit: the system hands the ids of finished threads to new ones.
+        std::atomic<std::thread::id> threadId{std::thread::id()};
+        // The object whose hooks the body calls, set by start; null once the exit hook has begun
+        // or the object was destroyed from one of its own tasks.
+        LumoThread* owner = nullptr;
+    };
+
+    static void threadBody(std::shared_ptr<State> state);
     static void release(Task& task);
 
     std::string mName;
-    std::mutex mLifecycleMutex;  // serialises start and stop
-    std::mutex mMutex;           // guards the task list and the running flag's transitions
-    std::condition_variable mWake;
-    std::deque<Task> mTasks;
-    std::atomic<bool> mRunning{false};
-    std::atomic<std::thread::id> mThreadId{std::thread::id()};
-    // Fulfilled as the thread's very last action; stop waits on it.
-    std::shared_future<void> mExited;
+    std::shared_ptr<State> mState;
 };

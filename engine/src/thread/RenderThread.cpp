@@ -7,12 +7,16 @@ using namespace lumo;
 
 RenderThread::~RenderThread() {
     LUMO_LOGI(LogTag_Thread, "RenderThread::release");
-    // Stop here, while the exit hook still belongs to a RenderThread.
-    stop();
+    // Here, while the exit hook (which frees the GL objects on this thread) is still ours.
+    finishThread();
     mRenderContext.reset();
 }
 
 void RenderThread::start(int width, int height) {
+    // On the thread itself it is still running, even after a stop request.
+    if (isRunning() || isCurrentThread()) return;
+    // A thread that stopped itself may still be in its exit hook, which reads the render context.
+    waitForExit();
     if (isRunning()) return;
     mWidth = width;
     mHeight = height;
@@ -35,6 +39,7 @@ void RenderThread::onThreadExit() {
     if (!mRenderContext) return;
     glDeleteTextures(1, &mTexture);
     mTexture = 0;
+    // The default frame buffer is this thread's too: freed here, in its own context.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &mFrameBuffer);
     mFrameBuffer = 0;
