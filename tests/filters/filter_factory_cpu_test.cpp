@@ -39,8 +39,12 @@ public:
 
 class FilterFactoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { lumo::getService()->setLog(&log); }
-    void TearDown() override { lumo::getService()->setLog(nullptr); }
+    void SetUp() override {
+        previous = lumo::getService()->getLog();
+        lumo::getService()->setLog(&log);
+    }
+    void TearDown() override { lumo::getService()->setLog(previous); }
+    lumo::ILog* previous = nullptr;
     CapturingLog log;
     std::shared_ptr<lumo::LumoContext> context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
 };

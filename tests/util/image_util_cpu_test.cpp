@@ -55,9 +55,13 @@ std::string encodeJpeg(int w, int h, int comp, const std::vector<uint8_t>& pixel
 
 class ImageUtilTest : public ::testing::Test {
 protected:
-    void SetUp() override { lumo::getService()->setFileIO(&fileIO); }
-    void TearDown() override { lumo::getService()->setFileIO(nullptr); }
+    void SetUp() override {
+        previous = lumo::getService()->getFileIO();
+        lumo::getService()->setFileIO(&fileIO);
+    }
+    void TearDown() override { lumo::getService()->setFileIO(previous); }
     MemoryFileIO fileIO;
+    lumo::IFileIO* previous = nullptr;
 };
 
 struct DecodeCase {

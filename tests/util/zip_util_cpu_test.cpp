@@ -80,8 +80,12 @@ public:
 
 class ZipUtilTest : public ::testing::Test {
 protected:
-    void SetUp() override { lumo::getService()->setLog(&log); }
-    void TearDown() override { lumo::getService()->setLog(nullptr); }
+    void SetUp() override {
+        previous = lumo::getService()->getLog();
+        lumo::getService()->setLog(&log);
+    }
+    void TearDown() override { lumo::getService()->setLog(previous); }
+    lumo::ILog* previous = nullptr;
 
     // The one error line logged so far, or "" when there is none or more than one.
     std::string onlyError(std::string* function = nullptr) {
