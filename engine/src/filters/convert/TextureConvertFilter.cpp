@@ -28,41 +28,6 @@ bool acceptColorFormat(const std::shared_ptr<LumoContext>& context, int format) 
     return false;
 }
 
-TextureConvertFilter::FilterRefImpl::FilterRefImpl(const std::shared_ptr<LumoContext>& context,
-                                                   const std::shared_ptr<Filter>& filter)
-    : mFilter(filter), mContext(context) {
-    id = filter->getId();
-    type = filter->getType();
-}
-
-void TextureConvertFilter::FilterRefImpl::setEnable(bool enable) {
-    if (auto filter = mFilter.lock()) filter->setEnable(enable);
-}
-
-bool TextureConvertFilter::FilterRefImpl::isEnable() {
-    auto filter = mFilter.lock();
-    return filter ? filter->isEnable() : false;
-}
-
-void TextureConvertFilter::FilterRefImpl::setIntensity(int intensity) {
-    if (auto filter = mFilter.lock()) filter->setIntensity(intensity);
-}
-
-int TextureConvertFilter::FilterRefImpl::getIntensity() {
-    auto filter = mFilter.lock();
-    return filter ? filter->getIntensity() : 0;
-}
-
-void TextureConvertFilter::FilterRefImpl::setFlip(bool flipX, bool flipY) {
-    auto context = mContext.lock();
-    if (!context) return;
-    std::weak_ptr<Filter> weak = mFilter;
-    context->runOnThread([weak, flipX, flipY] {
-        auto filter = std::dynamic_pointer_cast<TextureConvertFilter>(weak.lock());
-        if (filter) filter->setFlip(flipX, flipY);
-    });
-}
-
 IFilterRef* TextureConvertFilter::newFilterRef(const std::shared_ptr<LumoContext>& context,
                                                const std::shared_ptr<Filter>& self) {
     return new FilterRefImpl(context, self);

@@ -22,18 +22,13 @@ namespace filter {
 
 class TextureConvertFilter : public Filter {
 public:
-    class FilterRefImpl : public ITextureConvertFilterRef {
+    class FilterRefImpl : public FilterRefImplBase<ITextureConvertFilterRef, TextureConvertFilter> {
     public:
-        FilterRefImpl(const std::shared_ptr<LumoContext>& context, const std::shared_ptr<Filter>& filter);
-        void setEnable(bool enable) override;
-        bool isEnable() override;
-        void setIntensity(int intensity) override;
-        int getIntensity() override;
-        void setFlip(bool flipX, bool flipY) override;
-
-    private:
-        std::weak_ptr<Filter> mFilter;
-        std::weak_ptr<LumoContext> mContext;
+        using FilterRefImplBase::FilterRefImplBase;
+        // Takes effect from the next frame; a handle whose filter is gone does nothing.
+        void setFlip(bool flipX, bool flipY) override {
+            post([flipX, flipY](TextureConvertFilter& filter) { filter.setFlip(flipX, flipY); });
+        }
     };
 
     TextureConvertFilter(const std::shared_ptr<LumoContext>& context, FilterType type) : Filter(context, type) {}
