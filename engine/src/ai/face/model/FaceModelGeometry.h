@@ -1,0 +1,35 @@
+// Sizes and coordinate mappings shared by the face model processors: the frame being analysed
+// and the model input it was drawn into. The GL processors derive from this class (their base
+// keeps these four sizes), so the arithmetic below is the same with or without a GL context.
+#pragma once
+
+#include "ai/face/model/FaceTypes.h"
+#include "core/LumoDataItem.h"
+
+namespace lumo {
+
+class FaceModelGeometry {
+public:
+    // Where the frame goes inside the detector input: it keeps its aspect and is centred,
+    // with bars at the sides or above and below. pointTransfer undoes exactly this placement.
+    // Empty when a size is not positive.
+    LumoRectangle letterboxViewport() const;
+
+    // One point from model coordinates (0..1 over the model input, y down) to frame pixels.
+    void pointTransfer(float* xy) const;
+    // Both corners and all key points of a box to frame pixels; logs the new first corner.
+    void recount(FaceDetectBox* box) const;
+
+    // Angle of the line from b to a, in [-pi, pi), for points in a y-down system: 0 when a is
+    // right of b on the same row, positive when a lies below the row of b.
+    static float computeRollAngle(float ax, float ay, float bx, float by);
+    // Nod measure of a mesh: a plain ratio of the model's depth values at chin and forehead.
+    static double computeRotationX(float bottomZ, float topZ);
+
+    int imageWidth = 0;    // frame being analysed, pixels
+    int imageHeight = 0;
+    int detectWidth = 0;   // model input, pixels
+    int detectHeight = 0;
+};
+
+}  // namespace lumo

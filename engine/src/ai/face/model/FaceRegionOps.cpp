@@ -1,0 +1,74 @@
+#include "ai/face/model/FaceRegionOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/face/model/FaceModelGeometry.h"
+
+namespace lumo {
+namespace face {
+
+namespace {
+
+constexpr int kRightEyeOuterCorner = 130;
+constexpr int kLeftEyeOuterCorner = 359;
+
+// A previous value of zero or NaN gives no ratio to compare; it counts as a change, so a NaN
+// region is never copied on from frame to frame and a zero one is replaced.
+bool changedBeyond(double change, double base) {
+    if (base == 0.0 || std::isnan(base)) return true;
+    return std::fabs(change / base) > kRegionStillTolerance;
+}
+
+}  // namespace
+
+FaceRegion regionFromDetection(const FaceDetectBox& box) {
+    const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
+    FaceRegion region;
+    region.centerX = (x0 + x1) * 0.5;
+    region.centerY = y0 + (3.0 / 7.0) * (y1 - y0);
+    region.width = 1.5 * (x1 - x0);
+    region.height = 1.5 * (y0 - y1);
+    region.zAngle = box.rollAngle;
+    return region;
+}
+
+FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight) {
+    double minX = 99999999.0, minY = 99999999.0;
+    double maxX = -99999999.0, maxY = -99999999.0;
+    for (const auto& point : face.points) {
+        minX = std::min(minX, double(point[0]));
+        maxX = std::max(maxX, double(point[0]));
+        minY = std::min(minY, double(point[1]));
+        maxY = std::max(maxY, double(point[1]));
+    }
+    FaceRegion region;
+    region.centerX = (minX + maxX) * 0.5;
+    region.centerY = (minY + maxY) * 0.5;
+    region.width = (maxX - minX) * 1.5;
+    region.height = (maxY - minY) * 1.5;
+    // Measured with y = imageHeight - frame y, the orientation of the detector input, so this
+    // roll and the detector's agree.
+    const float* left = face.points[kLeftEyeOuterCorner];
+    const float* right = face.points[kRightEyeOuterCorner];
+    region.zAngle = FaceModelGeometry::computeRollAngle(left[0], float(imageHeight) - left[1], right[0],
+                                                        float(imageHeight) - right[1]);
+    keepPreviousRegion(&region, face.region);
+    return region;
+}
+
+void keepPreviousRegion(FaceRegion* current, const FaceRegion& previous) {
+    const bool moved = changedBeyond(previous.width - current->width, previous.width) ||
+                       changedBeyond(previous.height - current->height, previous.height) ||
+                       changedBeyond(previous.centerX - current->centerX, previous.centerX) ||
+                       changedBeyond(previous.centerY - current->centerY, previous.centerY);
+    // A roll change must be large both absolutely and relative to the larger of the two angles.
+    const double turn = previous.zAngle - current->zAngle;
+    const bool turned = std::isnan(previous.zAngle) ||
+                        (std::fabs(turn) > kRegionStillTolerance &&
+                         changedBeyond(turn, std::max(previous.zAngle, current->zAngle)));
+    if (!moved && !turned) *current = previous;
+}
+
+}  // namespace face
+}  // namespace lumo

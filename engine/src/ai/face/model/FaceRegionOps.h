@@ -1,0 +1,27 @@
+// Face regions for tracking: the crop a landmark model reads a face from, made from a fresh
+// detection or from the previous frame's mesh, and held still while the face barely moves.
+#pragma once
+
+#include "ai/face/model/FaceTypes.h"
+
+namespace lumo {
+namespace face {
+
+// Relative change up to which a region counts as unmoved.
+constexpr double kRegionStillTolerance = 0.05;
+
+// Region around a detected box in frame pixels (y0 > y1): 1.5 times the box, its centre moved
+// a fourteenth of the box height towards y0, rolled by the box's roll angle.
+FaceRegion regionFromDetection(const FaceDetectBox& box);
+
+// Region around the mesh of the previous frame (1.5 times the points' extent, rolled by the
+// outer eye corners), kept equal to face.region when the face barely moved.
+FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight);
+
+// Copies all seven values of `previous` into `current` when neither the centre nor the size
+// changed by more than 5 % of their previous values and the roll did not change. A previous
+// value of zero or NaN counts as a change, so such a region is replaced rather than kept.
+void keepPreviousRegion(FaceRegion* current, const FaceRegion& previous);
+
+}  // namespace face
+}  // namespace lumo

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/face/model/FaceModelGeometry.h"
+
+namespace {
+
+using lumo::FaceDetectBox;
+using lumo::FaceModelGeometry;
+
+constexpr double kPi = 3.14159265358979323846;
+
+FaceModelGeometry geometry(int imageWidth, int imageHeight, int detectWidth = 96, int detectHeight = 160) {
+    FaceModelGeometry g;
+    g.imageWidth = imageWidth;
+    g.imageHeight = imageHeight;
+    g.detectWidth = detectWidth;
+    g.detectHeight = detectHeight;
+    return g;
+}
+
+TEST(FaceModelGeometry, PointTransferTable) {
+    struct Case {
+        int imageWidth, imageHeight;
+        float x, y;              // model coordinates
+        float frameX, frameY;    // frame pixels
+    };
+    const Case cases[] = {
+        // 0.5625 < 0.6: side bars, the picture spans model x 0.03125 .. 0.96875.
+        {720, 1280, 0.5f, 0.5f, 360.0f, 640.0f},
+        {720, 1280, 0.03125f, 0.0f, 0.0f, 1280.0f},
+        {720, 1280, 0.96875f, 1.0f, 720.0f, 0.0f},
+        // 0.75 > 0.6: bars above and below, the picture spans model y 0.1 .. 0.9.
+        {480, 640, 0.5f, 0.5f, 240.0f, 320.0f},
+        {480, 640, 0.0f, 0.1f, 0.0f, 640.0f},
+        {480, 640, 1.0f, 0.9f, 480.0f, 0.0f},
+        // Same aspect as the input: no bars.
+        {960, 1600, 0.25f, 0.75f, 240.0f, 400.0f},
+    };
+    for (const Case& c : cases) {
+        float xy[2] = {c.x, c.y};
+        geometry(c.imageWidth, c.imageHeight).pointTransfer(xy);
+        EXPECT_NEAR(xy[0], c.frameX, 1e-3) << c.imageWidth << "x" << c.imageHeight << " (" << c.x << ", " << c.y << ")";
+        EXPECT_NEAR(xy[1], c.frameY, 1e-3) << c.imageWidth << "x" << c.imageHeight << " (" << c.x << ", " << c.y << ")";
+    }
+}
+
+TEST(FaceModelGeometry, LetterboxAndPointTransferAgree) {
+    struct Case {
+        int imageWidth, imageHeight;
+        int x, y, width, height;
+    };
+    const Case cases[] = {
+        {720, 1280, 3, 0, 90, 160},
+        {480, 640, 0, 16, 96, 128},
+        {1280, 720, 0, 53, 96, 54},  // landscape: 96 / (16 / 9) = 54, (160 - 54) / 2 = 53
+    };
+    for (const Case& c : cases) {
+        const FaceModelGeometry g = geometry(c.imageWidth, c.imageHeight);
+        const lumo::LumoRectangle rect = g.letterboxViewport();
+        EXPECT_EQ(rect.x, c.x);
+        EXPECT_EQ(rect.y, c.y);
+        EXPECT_EQ(rect.width, c.width);
+        EXPECT_EQ(rect.height, c.height);
+        // The rectangle's corners (in model coordinates, y down) land on the frame's corners.
+        float first[2] = {float(rect.x) / 96, float(rect.y) / 160};
+        float second[2] = {float(rect.x + rect.width) / 96, float(rect.y + rect.height) / 160};
+        g.pointTransfer(first);
+        g.pointTransfer(second);
+        const float tolerance = 0.01f * float(c.imageWidth);  // within the integer truncation
+        EXPECT_NEAR(first[0], 0.0f, tolerance);
+        EXPECT_NEAR(first[1], float(c.imageHeight), tolerance);
+        EXPECT_NEAR(second[0], float(c.imageWidth), tolerance);
+        EXPECT_NEAR(second[1], 0.0f, tolerance);
+    }
+}
+
+TEST(FaceModelGeometry, NonPositiveSizesGiveNoViewportAndNoTrap) {
+    const FaceModelGeometry sizes[] = {geometry(0, 0), geometry(480, 0), geometry(0, 640), geometry(480, 640, 0, 0),
+                                       geometry(-480, 640)};
+    for (const FaceModelGeometry& g : sizes) {
+        const lumo::LumoRectangle rect = g.letterboxViewport();
+        EXPECT_EQ(rect.width, 0);
+        EXPECT_EQ(rect.height, 0);
+        float xy[2] = {0.5f, 0.5f};
+        g.pointTransfer(xy);  // float arithmetic only: any value, but no integer division
+    }
+}
+
+TEST(FaceModelGeometry, RecountMapsCornersAndAllKeyPoints) {
+    FaceDetectBox box;
+    box.x0 = 0.25f;
+    box.y0 = 0.25f;
+    box.x1 = 0.75f;
+    box.y1 = 0.75f;
+    for (int j = 0; j < 6; ++j) {
+        box.keyPoints[j][0] = 0.5f;
+        box.keyPoints[j][1] = 0.5f;
+    }
+    geometry(480, 640).recount(&box);
+    EXPECT_NEAR(box.x0, 120.0f, 1e-3);
+    EXPECT_NEAR(box.y0, 520.0f, 1e-3);  // (1 - (0.25 - 0.1) * 1.25) * 640
+    EXPECT_NEAR(box.x1, 360.0f, 1e-3);
+    EXPECT_NEAR(box.y1, 120.0f, 1e-3);
+    for (int j = 0; j < 6; ++j) {
+        EXPECT_NEAR(box.keyPoints[j][0], 240.0f, 1e-3) << "key point " << j;
+        EXPECT_NEAR(box.keyPoints[j][1], 320.0f, 1e-3) << "key point " << j;
+    }
+}
+
+TEST(FaceModelGeometry, RollAngleOfKnownEyePositions) {
+    // a = left eye, b = right eye, y down.
+    struct Case {
+        float ax, ay, bx, by;
+        double angle;
+    };
+    const Case cases[] = {
+        {0.6f, 0.4f, 0.4f, 0.4f, 0.0},           // level
+        {0.6f, 0.6f, 0.4f, 0.4f, kPi / 4},       // left eye lower
+        {0.6f, 0.2f, 0.4f, 0.4f, -kPi / 4},      // left eye higher
+        {0.4f, 0.6f, 0.4f, 0.4f, kPi / 2},       // straight below
+        {0.6f, 0.45f, 0.4f, 0.4f, std::atan(0.25)},
+        {0.4f, 0.5f, 0.6f, 0.4f, kPi - std::atan(0.5)},  // eyes swapped: turned over
+        {200.0f, 100.0f, 100.0f, 200.0f, -kPi / 4},      // pixel scale
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(FaceModelGeometry::computeRollAngle(c.ax, c.ay, c.bx, c.by), c.angle, 1e-6)
+            << "(" << c.ax << ", " << c.ay << ") from (" << c.bx << ", " << c.by << ")";
+    }
+    // A level pair read right to left is at the open end: -pi, not +pi.
+    const float reversed = FaceModelGeometry::computeRollAngle(0.4f, 0.4f, 0.6f, 0.4f);
+    EXPECT_NEAR(reversed, -kPi, 1e-6);
+    EXPECT_LT(reversed, 0.0f);
+}
+
+TEST(FaceModelGeometry, RotationXIsADepthRatio) {
+    EXPECT_DOUBLE_EQ(FaceModelGeometry::computeRotationX(10.0f, 1.0f), 0.1);
+    EXPECT_DOUBLE_EQ(FaceModelGeometry::computeRotationX(-4.5f, 0.0f), -0.05);
+}
+
+}  // namespace
