@@ -74,6 +74,10 @@ segmentation_256x144.onnx  (landscape portrait segmentation)
 element_types.onnx  (declared element types other than float)
   pixels    uint8 [1,2,2,3] NHWC -> pixels_f float [1,2,2,3] = the same values.
   counts    int32 [1,4]          -> counts_f float [1,4]     = the same values.
+
+session_fails.onnx  (a model that reads but cannot run)
+  x float [1,4] -> y float [1,2] = MatMul(x, B) with B [5,2]: the inner dimensions disagree, which
+    OpenCV notices only when the network is first run, not when it is read.
 """
 
 import os
@@ -250,6 +254,14 @@ def element_types(path):
     g.save(path)
 
 
+def session_fails(path):
+    g = Graph('session_fails')
+    g.input('x', [1, 4])
+    g.op('MatMul', ['x', g.const('b', np.ones((5, 2)))], 'y')
+    g.output('y', [1, 2])
+    g.save(path)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'tests', 'data', 'models')
@@ -260,6 +272,7 @@ def main():
     segmentation(os.path.join(out, 'segmentation_256x256.onnx'), 256, 256, 'activation_10', 1)
     segmentation(os.path.join(out, 'segmentation_256x144.onnx'), 144, 256, 'mask', 2)
     element_types(os.path.join(out, 'element_types.onnx'))
+    session_fails(os.path.join(out, 'session_fails.onnx'))
     for name in sorted(os.listdir(out)):
         if name.endswith('.onnx'):
             print('%-28s %6d bytes' % (name, os.path.getsize(os.path.join(out, name))))

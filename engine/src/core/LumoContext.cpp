@@ -1,5 +1,6 @@
 #include "core/LumoContext.h"
 
+#include "ai/mnn/AIEngineCache.h"
 #include "core/Log.h"
 #include "core/LumoService.h"
 #include "gl/GLUtils.h"
@@ -10,7 +11,7 @@ namespace lumo {
 
 LumoContext::LumoContext(const std::shared_ptr<RenderThread>& renderThread,
                          const std::shared_ptr<FilterManager>& manager)
-    : mRenderThread(renderThread), mFilterManager(manager) {}
+    : mRenderThread(renderThread), mFilterManager(manager), mAIEngineCache(std::make_shared<AIEngineCache>()) {}
 
 LumoContext::~LumoContext() { LUMO_LOGI(LogTag_Engine, "LumoContext release"); }
 
