@@ -177,6 +177,8 @@ std::shared_ptr<MNNInterpreter::Interpreter> createInterpreter(const uint8_t* by
     auto interpreter = std::make_shared<MNNInterpreter::Interpreter>();
     if (!readOnnxModelInfo(bytes, size, &interpreter->info)) return nullptr;
     try {
+        // Reading folds constant layers, which may use OpenCV's parallel loops.
+        std::shared_lock<std::shared_mutex> shared(threadCountMutex());
         interpreter->net = cv::dnn::readNetFromONNX(reinterpret_cast<const char*>(bytes), size);
     } catch (...) {
         return nullptr;

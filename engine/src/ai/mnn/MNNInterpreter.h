@@ -33,6 +33,7 @@ public:
     bool run() override;
     // -1 for a name the model does not have and for element types other than float and uint8.
     int getTensorByName(bool isOutput, const char* name, TensorInfo* out) override;
+    // Inputs only; false for a record this engine did not fill or one already released.
     bool copyFromHost(TensorInfo* tensor) override;
     bool copyToHost(TensorInfo* tensor) override;
     void releaseTensor(TensorInfo* tensor) override;
