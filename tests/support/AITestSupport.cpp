@@ -6,42 +6,19 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/LumoService.h"
-
 namespace lumotest {
 
-ScopedLogCapture::ScopedLogCapture() { lumo::getService()->setLog(this); }
-
-ScopedLogCapture::~ScopedLogCapture() { lumo::getService()->setLog(nullptr); }
-
-void ScopedLogCapture::log(int level, const char*, int, const char*, const char* message) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mLines.push_back({level, message ? message : ""});
-}
-
-std::vector<ScopedLogCapture::Line> ScopedLogCapture::lines() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mLines;
-}
-
-int ScopedLogCapture::count(const std::string& text, int level) {
-    std::lock_guard<std::mutex> lock(mMutex);
+int LevelLogCapture::count(const std::string& text, int level) const {
     int found = 0;
-    for (const Line& line : mLines) {
-        if ((level < 0 || line.level == level) && line.message.find(text) != std::string::npos) ++found;
+    for (const Record& record : records()) {
+        if (record.level == level && record.message.find(text) != std::string::npos) ++found;
     }
     return found;
 }
 
-void ScopedLogCapture::clear() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mLines.clear();
-}
-
-std::string ScopedLogCapture::dump() {
-    std::lock_guard<std::mutex> lock(mMutex);
+std::string LevelLogCapture::dump() const {
     std::string text;
-    for (const Line& line : mLines) text += std::to_string(line.level) + " " + line.message + "\n";
+    for (const Record& record : records()) text += std::to_string(record.level) + " " + record.message + "\n";
     return text;
 }
 

@@ -1,4 +1,4 @@
-// Test helpers for the model engines and bundles: a capturing engine log sink, an error
+// Test helpers for the model engines and bundles: log counts by level, a start latch, an error
 // listener, zip archives written with libzip, and the paths of the test and real models.
 #pragma once
 
@@ -13,33 +13,20 @@
 
 #include "core/EngineError.h"
 #include "core/Log.h"
+#include "support/LogCapture.h"
 
 namespace lumotest {
 
-// The engine's log sink for the life of the object; the service's own sink comes back after.
-class ScopedLogCapture : public lumo::ILog {
+// LogCapture with counts by level.
+class LevelLogCapture : public LogCapture {
 public:
-    ScopedLogCapture();
-    ~ScopedLogCapture() override;
-    ScopedLogCapture(const ScopedLogCapture&) = delete;
-    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-
-    void log(int level, const char* file, int line, const char* function, const char* message) override;
-
-    struct Line {
-        int level;
-        std::string message;
-    };
-    std::vector<Line> lines();
-    // How many lines of `level` (any level when negative) contain `text`.
-    int count(const std::string& text, int level = -1);
-    bool contains(const std::string& text, int level = -1) { return count(text, level) > 0; }
-    void clear();
-    std::string dump();
-
-private:
-    std::mutex mMutex;
-    std::vector<Line> mLines;
+    using LogCapture::contains;
+    using LogCapture::count;
+    // How many messages of `level` contain `text`.
+    int count(const std::string& text, int level) const;
+    bool contains(const std::string& text, int level) const { return count(text, level) > 0; }
+    // Every message with its level, for failure output.
+    std::string dump() const;
 };
 
 // Lets `count` threads start together (C++17 has no std::latch).

@@ -95,7 +95,7 @@ bool load(const std::vector<lumo::ModelSetting>& given, int count, Seen* seen, b
 class AISettingsTest : public ::testing::Test {
 protected:
     std::string bundlePath(const std::string& leaf = "models.bundle") { return lumotest::tempFilePath(leaf); }
-    lumotest::ScopedLogCapture log;
+    lumotest::LevelLogCapture log;
 };
 
 TEST_F(AISettingsTest, PlainModelsAreCopiedAsFiles) {
@@ -116,7 +116,7 @@ TEST_F(AISettingsTest, PlainModelsAreCopiedAsFiles) {
     Seen none;
     EXPECT_TRUE(load({}, 3, &none));
     EXPECT_EQ(none.count, 0);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.records().empty());
 }
 
 struct BundleCase {
@@ -149,7 +149,7 @@ TEST_P(AISettingsBundleTest, ConfigDecidesModelsEngineAndBackend) {
     EXPECT_EQ(seen.inBundle, (std::vector<bool>{true, true}));
     const std::string besideBundle = ::testing::TempDir() + "mnn.ios.metallib";
     EXPECT_EQ(seen.metalLibPaths, (std::vector<std::string>{besideBundle, besideBundle}));
-    EXPECT_TRUE(log.lines().empty()) << log.dump();
+    EXPECT_TRUE(log.records().empty()) << log.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Encryption, AISettingsBundleTest,

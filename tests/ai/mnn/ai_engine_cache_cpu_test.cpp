@@ -30,7 +30,7 @@ protected:
         context->setErrorListener(&errors);
     }
 
-    lumotest::ScopedLogCapture log;
+    lumotest::LevelLogCapture log;
     lumotest::RecordingErrorListener errors;
     std::unique_ptr<lumo::LumoContext> context = std::make_unique<lumo::LumoContext>(nullptr, nullptr);
 };

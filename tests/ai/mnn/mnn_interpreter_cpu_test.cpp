@@ -65,7 +65,7 @@ protected:
         return engine;
     }
 
-    lumotest::ScopedLogCapture log;
+    lumotest::LevelLogCapture log;
     lumotest::RecordingErrorListener errors;
     lumo::LumoContext context{nullptr, nullptr};
 };
