@@ -31,7 +31,8 @@ public:
     // session can be made of it.
     bool init(LumoContext* context, AISetting* setting) override;
     bool run() override;
-    // -1 for a name the model does not have and for element types other than float and uint8.
+    // -1 for a name the model does not have and for element types other than float and uint8
+    // (logged with the model's ONNX element type number, 6 for int32).
     int getTensorByName(bool isOutput, const char* name, TensorInfo* out) override;
     // Inputs only; false for a record this engine did not fill or one already released.
     bool copyFromHost(TensorInfo* tensor) override;
