@@ -69,8 +69,7 @@ private:
     std::atomic<IEngineErrorListener*> mErrorListener{nullptr};
     std::shared_ptr<RenderThread> mRenderThread;
     std::shared_ptr<FilterManager> mFilterManager;
-    // Inference engines shared by the analysis filters; the constructor is to make an empty cache
-    // here once the inference layer provides the class. Null until then.
+    // Inference engines shared by the analysis filters, one per key for the context's life.
     std::shared_ptr<AIEngineCache> mAIEngineCache;
     std::shared_ptr<GLTexturePool> mTexturePool;
     std::shared_ptr<FullDrawProgram> mFullDrawProgram;
