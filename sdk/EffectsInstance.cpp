@@ -1,5 +1,6 @@
 #include "EffectsInstance.h"
 
+#include "EffectsFaceDetection.h"
 #include "SdkMappings.h"
 #include "log/SdkLog.h"
 #include "core/ILumoEngine.h"
@@ -15,7 +16,12 @@ const int kDestroyOrder[] = {3001, 3002, 3003, 3000, 2086, 4011, 2010, 3051, 305
                              3040, 3004, 3005, 1015, 4100, 3101, 3102, 3103, 3104, 3105};
 
 // The controller class of each effect type; types without a controller in this build yield none.
-std::shared_ptr<EffectsFeature> makeFeature(int /*type*/, lumo::ILumoEngine* /*engine*/) { return nullptr; }
+std::shared_ptr<EffectsFeature> makeFeature(int type, lumo::ILumoEngine* engine) {
+    switch (type) {
+        case 2086: return std::make_shared<EffectsFaceDetection>(engine);
+        default: return nullptr;
+    }
+}
 }  // namespace
 
 EffectsInstance::EffectsInstance() { mFeatures.max_load_factor(1.0f); }

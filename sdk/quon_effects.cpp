@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectsFaceDetection.h"
 #include "EffectsManager.h"
 #include "log/SdkLog.h"
 
@@ -124,6 +125,25 @@ void quon_register_error_callback(quon_effects_handle handle, quon_effects_error
         C_LOG("[quon_register_error_callback] handle = %s callback_func =  %d", handle,
               reinterpret_cast<void*>(callback));
         if (auto instance = instanceOf(handle)) instance->setErrorCallback(handle, callback);
+    });
+}
+
+void quon_register_face_detection_callback(quon_effects_handle handle, quon_effects_face_detection_callback callback) {
+    guarded(__func__, [&] {
+        auto instance = instanceOf(handle);
+        if (!instance) return;
+        if (auto feature = std::static_pointer_cast<EffectsFaceDetection>(instance->getFeature(2086)))
+            feature->setCallback(handle, callback);
+    });
+}
+
+void quon_effects_enable_face_detection(quon_effects_handle handle, bool enable) {
+    guarded(__func__, [&] {
+        C_LOG("[quon_effects_enable_face_detection] handle = %s enable = %d", handle, enable);
+        auto instance = instanceOf(handle);
+        if (!instance) return;
+        if (auto feature = std::static_pointer_cast<EffectsFaceDetection>(instance->getFeature(2086)))
+            feature->enable(enable);
     });
 }
 

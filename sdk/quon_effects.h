@@ -22,7 +22,23 @@ typedef struct quon_effects_advanced_config {
     const char* advanced_config; /* "key=value;" pairs: "resolution=720p;performance=true;" */
 } quon_effects_advanced_config;
 
+typedef struct quon_effects_rect {
+    int x;
+    int y;
+    int width;
+    int height;
+} quon_effects_rect;
+
+typedef struct quon_effects_face_detection_result {
+    float score;
+    quon_effects_rect rect; /* render-size pixels, y counted from the top */
+} quon_effects_face_detection_result;
+
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
+/* Called on the render thread once per frame while face detection is on, also with count 0; the
+ * array lives only during the call. The callback must not call back into the library. */
+typedef void (*quon_effects_face_detection_callback)(void* handle, quon_effects_face_detection_result* faces,
+                                                     int count);
 
 const char* quon_effects_get_version(void);
 
@@ -43,6 +59,8 @@ bool quon_effects_is_env_inited(quon_effects_handle handle);
  * result (the given one). Before init_env, or for an unknown handle, returns the given id. */
 int quon_effects_process_texture(quon_effects_handle handle, int texture_id, quon_effects_video_frame_param param);
 void quon_register_error_callback(quon_effects_handle handle, quon_effects_error_callback callback);
+void quon_register_face_detection_callback(quon_effects_handle handle, quon_effects_face_detection_callback callback);
+void quon_effects_enable_face_detection(quon_effects_handle handle, bool enable);
 
 #ifdef __cplusplus
 }
