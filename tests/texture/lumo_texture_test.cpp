@@ -1,7 +1,6 @@
 // Textures made from image files: a decodable file gives an RGBA texture with its pixels; a
 // missing, empty or undecodable one gives the empty texture and makes no GL texture at all.
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
 #include <cstring>
 #include <map>
@@ -13,33 +12,12 @@
 #include "core/IFileIO.h"
 #include "core/LumoService.h"
 #include "support/GLTestSupport.h"
+#include "support/MemoryFileIO.h"
 #include "texture/LumoTexture.h"
 
 namespace {
 
-class MemoryFileIO : public lumo::IFileIO {
-public:
-    int readFile(const char* path, char** buffer, unsigned* length) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = files.find(path);
-        if (it == files.end()) return -1;
-        *buffer = new char[it->second.size() + 1];
-        std::memcpy(*buffer, it->second.data(), it->second.size());
-        *length = static_cast<unsigned>(it->second.size());
-        return 0;
-    }
-    int writeFile(const char*, const char*, unsigned) override { return 0; }
-    bool isFileExist(const char* path) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        return files.count(path) > 0;
-    }
-    std::mutex mutex;
-    std::map<std::string, std::string> files;
-};
-
-void appendBytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
+using lumotest::MemoryFileIO;
 
 // Names that are textures in the current context. Names are small integers handed out densely,
 // so scanning the low range sees every texture this process made.
@@ -66,8 +44,8 @@ protected:
 
 TEST_F(LumoTextureFromFile, DecodesToAnRgbaTexture) {
     lumotest::Image image = lumotest::quadrantPattern(4, 2);
-    std::string png;
-    ASSERT_NE(stbi_write_png_to_func(appendBytes, &png, 4, 2, 4, image.pixels.data(), 16), 0);
+    std::string png = lumotest::encodePng(4, 2, 4, image.pixels);
+    ASSERT_FALSE(png.empty());
     files.files["pattern.png"] = png;
 
     lumo::LumoTexture texture(std::string("pattern.png"));

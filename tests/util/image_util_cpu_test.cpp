@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,47 +10,14 @@
 
 #include "core/IFileIO.h"
 #include "core/LumoService.h"
+#include "support/MemoryFileIO.h"
 #include "util/ImageUtil.h"
 
 namespace {
 
-// Files held in memory, served the way the SDK's reader serves files from disk.
-class MemoryFileIO : public lumo::IFileIO {
-public:
-    int readFile(const char* path, char** buffer, unsigned* length) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = files.find(path);
-        if (it == files.end()) return -1;
-        *buffer = new char[it->second.size()];
-        std::memcpy(*buffer, it->second.data(), it->second.size());
-        *length = static_cast<unsigned>(it->second.size());
-        return 0;
-    }
-    int writeFile(const char*, const char*, unsigned) override { return 0; }
-    bool isFileExist(const char* path) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        return files.count(path) > 0;
-    }
-
-    std::mutex mutex;
-    std::map<std::string, std::string> files;
-};
-
-void appendBytes(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-}
-
-std::string encodePng(int w, int h, int comp, const std::vector<uint8_t>& pixels) {
-    std::string out;
-    EXPECT_NE(stbi_write_png_to_func(appendBytes, &out, w, h, comp, pixels.data(), w * comp), 0);
-    return out;
-}
-
-std::string encodeJpeg(int w, int h, int comp, const std::vector<uint8_t>& pixels) {
-    std::string out;
-    EXPECT_NE(stbi_write_jpg_to_func(appendBytes, &out, w, h, comp, pixels.data(), 100), 0);
-    return out;
-}
+using lumotest::encodeJpeg;
+using lumotest::encodePng;
+using lumotest::MemoryFileIO;
 
 class ImageUtilTest : public ::testing::Test {
 protected:
