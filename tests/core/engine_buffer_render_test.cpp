@@ -143,12 +143,14 @@ TEST_F(EngineBufferRenderTest, RefusedUploadsReportErrorFive) {
     lumo::DirectImageBuffer unknownFormat(kWidth, kHeight, rgba.data(), rgba.size(), 6);
     lumo::DirectImageBuffer yuvInAPlainBuffer(kWidth, kHeight, rgba.data(), rgba.size(), lumo::ColorFormat_NV12);
     lumo::YUVImageBuffer shortPlane(kWidth, kHeight, planes, planeSizes, lumo::ColorFormat_I420);
+    lumo::DirectImageBuffer noArea(0, 0, rgba.data(), rgba.size(), lumo::ColorFormat_RGBA);
     struct Case {
         const char* name;
         lumo::ImageBuffer* buffer;
     };
     for (const Case& c : {Case{"short RGBA", &shortBuffer}, Case{"format 6", &unknownFormat},
-                          Case{"NV12 in a plain buffer", &yuvInAPlainBuffer}, Case{"short V plane", &shortPlane}}) {
+                          Case{"NV12 in a plain buffer", &yuvInAPlainBuffer}, Case{"short V plane", &shortPlane},
+                          Case{"no area", &noArea}}) {
         SCOPED_TRACE(c.name);
         lumotest::LogCapture log;
         engine->render(c.buffer);

@@ -367,9 +367,12 @@ TEST_F(ImageBufferConverterTest, RefusedBuffersAreNotRead) {
         lumo::ImageBuffer* buffer;
     };
     const Case cases[] = {
-        {"short RGBA", &shortBuffer},          {"format 6", &unknownFormat},
-        {"I420 in a plain buffer", &yuvInAPlainBuffer}, {"no area", &noArea},
-        {"short I420 chroma plane", shortPlane.buffer.get()}, {"short NV21 pairs", shortPairs.buffer.get()},
+        {"short RGBA", &shortBuffer},
+        {"format 6", &unknownFormat},
+        {"I420 in a plain buffer", &yuvInAPlainBuffer},
+        {"no area", &noArea},
+        {"short I420 chroma plane", shortPlane.buffer.get()},
+        {"short NV21 pairs", shortPairs.buffer.get()},
         {"NV12 without its chroma plane", missingPlane.buffer.get()},
     };
     for (const Case& c : cases) {
