@@ -1,8 +1,12 @@
-// Sample host: loads an image, hands it to the library as a GL texture through the C functions
-// for a number of frames, and writes the processed frame back out as a PNG.
+// Sample host: loads an image, hands it to the library for a number of frames and writes the
+// processed frame back out as a PNG. By default the frame is a GL texture passed through the C
+// functions; with --buffer it is a frame in memory, RGBA or I420 (converted here on the CPU),
+// passed to the handle's instance, which the C functions do not reach.
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include "EffectsManager.h"
 #include "eagl/EAGLContext.h"
 #include "quon_effects.h"
 
@@ -22,14 +27,17 @@ struct Options {
     std::string input = QUON_SAMPLE_DEFAULT_INPUT;
     std::string output = "out.png";
     int frames = 3;
+    std::string buffer;  // empty: texture mode; "rgba" or "i420": an in-memory frame
 };
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: quon_sample [--input PATH] [--output PATH] [--frames N]\n"
+                 "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
-                 "  --frames  number of frames to run (default: 3)\n");
+                 "  --frames  number of frames to run (default: 3)\n"
+                 "  --buffer  hand the frame over in memory, as RGBA or as I420, instead of as a\n"
+                 "            GL texture (default: texture)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -60,6 +68,14 @@ bool parse(int argc, char** argv, Options* options) {
                 return false;
             }
             options->frames = static_cast<int>(n);
+        } else if (arg == "--buffer") {
+            const char* v = value("--buffer");
+            if (!v) return false;
+            options->buffer = v;
+            if (options->buffer != "rgba" && options->buffer != "i420") {
+                std::fprintf(stderr, "quon_sample: --buffer wants rgba or i420, got '%s'\n", v);
+                return false;
+            }
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -102,6 +118,106 @@ std::vector<unsigned char> readTexture(GLuint texture, int width, int height) {
     return pixels;
 }
 
+
+// SDK colour formats of the frame parameters.
+constexpr int kSdkRgba = 2;
+constexpr int kSdkI420 = 3;
+
+uint8_t toByte(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+
+// An I420 frame: Y, then U and V at half width and half height (truncated: an odd last column or
+// row shares the chroma of its neighbour).
+struct I420Frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> y, u, v;
+    int chromaWidth() const { return width / 2; }
+    int chromaHeight() const { return height / 2; }
+};
+
+// Full-range BT.601, the library's own conversion; chroma from the mean of each 2 x 2 block.
+I420Frame rgbaToI420(const unsigned char* rgba, int width, int height) {
+    I420Frame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.y.resize(static_cast<size_t>(width) * height);
+    for (int i = 0; i < width * height; ++i) {
+        const unsigned char* p = rgba + static_cast<size_t>(i) * 4;
+        frame.y[i] = toByte(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]);
+    }
+    int cw = frame.chromaWidth(), ch = frame.chromaHeight();
+    frame.u.resize(static_cast<size_t>(cw) * ch);
+    frame.v.resize(static_cast<size_t>(cw) * ch);
+    for (int cy = 0; cy < ch; ++cy) {
+        for (int cx = 0; cx < cw; ++cx) {
+            double r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const unsigned char* p = rgba + (static_cast<size_t>(cy * 2 + dy) * width + cx * 2 + dx) * 4;
+                    r += p[0] / 4.0;
+                    g += p[1] / 4.0;
+                    b += p[2] / 4.0;
+                }
+            }
+            frame.u[cy * cw + cx] = toByte(-0.169 * r - 0.331 * g + 0.499 * b + 127.5);
+            frame.v[cy * cw + cx] = toByte(0.499 * r - 0.418 * g - 0.0813 * b + 127.5);
+        }
+    }
+    return frame;
+}
+
+std::vector<unsigned char> i420ToRgba(const I420Frame& frame) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(frame.width) * frame.height * 4);
+    int cw = frame.chromaWidth(), ch = frame.chromaHeight();
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            int c = std::min(y / 2, ch - 1) * cw + std::min(x / 2, cw - 1);
+            double luma = frame.y[static_cast<size_t>(y) * frame.width + x];
+            double u = frame.u[c] - 127.5, v = frame.v[c] - 127.5;
+            unsigned char* p = &rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+            p[0] = toByte(luma + 1.402 * v);
+            p[1] = toByte(luma - 0.344 * u - 0.714 * v);
+            p[2] = toByte(luma + 1.772 * u);
+            p[3] = 255;
+        }
+    }
+    return rgba;
+}
+
+// Runs the frames on the image in memory; the library writes each result back into the same
+// memory. Returns the last result as RGBA and the time spent in the library.
+std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& options, const unsigned char* image,
+                                     int width, int height, double* totalMs) {
+    std::vector<unsigned char> pixels(image, image + static_cast<size_t>(width) * height * 4);
+    auto instance = EffectsManager::getInstance()->findInstance(handle);
+    if (!instance) return pixels;
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (options.buffer == "rgba") {
+        for (int frame = 0; frame < options.frames; ++frame) {
+            instance->processBuffer(pixels.data(), static_cast<unsigned>(pixels.size()), width, height, kSdkRgba);
+        }
+        *totalMs = elapsed();
+        return pixels;
+    }
+    if (width < 2 || height < 2) {
+        std::fprintf(stderr, "quon_sample: an I420 frame needs at least 2 x 2 pixels\n");
+        return pixels;
+    }
+    I420Frame frame = rgbaToI420(image, width, height);
+    uint8_t* planes[3] = {frame.y.data(), frame.u.data(), frame.v.data()};
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < options.frames; ++i) {
+        // The counts go in as the planes' capacities and come back as the bytes written.
+        int planeSizes[3] = {static_cast<int>(frame.y.size()), static_cast<int>(frame.u.size()),
+                             static_cast<int>(frame.v.size())};
+        instance->processYUV(planes, planeSizes, width, height, kSdkI420);
+    }
+    *totalMs = elapsed();
+    return i420ToRgba(frame);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,28 +244,34 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Image rows run top to bottom; uploaded as they are, row 0 is the top of the picture in GL
-    // row order too, and the read-back below keeps that order.
-    GLuint texture = uploadTexture(image, width, height);
-    stbi_image_free(image);
+    // row order too, and the read-back below keeps that order. Buffers keep it as well.
+    GLuint texture = options.buffer.empty() ? uploadTexture(image, width, height) : 0;
 
     quon_effects_handle handle = nullptr;
     quon_effects_create(&handle);
     quon_register_error_callback(handle, onError);
     quon_effects_init_env(handle, width, height);
 
-    quon_effects_video_frame_param param{width, height, 2};
-    auto start = std::chrono::steady_clock::now();
-    int resultTexture = static_cast<int>(texture);
-    for (int frame = 0; frame < options.frames; ++frame) {
-        resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param);
+    double totalMs = 0;
+    std::vector<unsigned char> pixels;
+    if (texture) {
+        quon_effects_video_frame_param param{width, height, kSdkRgba};
+        auto start = std::chrono::steady_clock::now();
+        int resultTexture = static_cast<int>(texture);
+        for (int frame = 0; frame < options.frames; ++frame) {
+            resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param);
+        }
+        totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        quon_effects_uninit_env(handle);
+        quon_effects_destroy(&handle);
+        pixels = readTexture(static_cast<GLuint>(resultTexture), width, height);
+        glDeleteTextures(1, &texture);
+    } else {
+        pixels = runBuffer(handle, options, image, width, height, &totalMs);
+        quon_effects_uninit_env(handle);
+        quon_effects_destroy(&handle);
     }
-    double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-
-    quon_effects_uninit_env(handle);
-    quon_effects_destroy(&handle);
-
-    std::vector<unsigned char> pixels = readTexture(static_cast<GLuint>(resultTexture), width, height);
-    glDeleteTextures(1, &texture);
+    stbi_image_free(image);
     eagl::setCurrentContext(nullptr);
     eagl::releaseContext(context);
 
@@ -157,7 +279,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quon_sample: cannot write '%s'\n", options.output.c_str());
         return 1;
     }
-    std::printf("input %s (%d x %d), %d frames, %.2f ms per frame, wrote %s\n", options.input.c_str(), width, height,
-                options.frames, totalMs / options.frames, options.output.c_str());
+    std::printf("input %s (%d x %d) as %s, %d frames, %.2f ms per frame, wrote %s\n", options.input.c_str(), width,
+                height, options.buffer.empty() ? "texture" : options.buffer.c_str(), options.frames,
+                totalMs / options.frames, options.output.c_str());
     return 0;
 }

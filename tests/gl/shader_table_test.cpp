@@ -9,6 +9,8 @@
 #include <string>
 
 #include "gl/GLUtils.h"
+#include "glprograms/convert/YUVDownloadProgram.h"
+#include "glprograms/convert/YUVUploadProgram.h"
 #include "glprograms/shaders/ShaderSources.h"
 #include "glprograms/shaders/ShaderTable.h"
 #include "support/GLTestSupport.h"
@@ -80,6 +82,26 @@ TEST(ShaderTable, EverySourceCompilesOnMesaAndValidates) {
     }
     EXPECT_GT(total, 0);
     EXPECT_FALSE(log.contains("problem compiling shader"));
+}
+
+// The YUV programs assemble their fragment sources per format (the download from a table source);
+// every assembled text is held to the same standard as the table's own.
+TEST(ShaderTable, AssembledYUVSourcesCompileOnMesaAndValidate) {
+    lumotest::HostContext host;
+    ASSERT_TRUE(host.ok());
+    int index = 10000;
+    for (int format = 2; format <= 5; ++format) {
+        for (const std::string& source :
+             {YUVUploadProgram::fragmentSource(format), YUVDownloadProgram::fragmentSource(format)}) {
+            ASSERT_FALSE(source.empty()) << format;
+            EXPECT_EQ(versionLine(source), "#version 100");
+            GLuint shader = compile_shader_text(GL_FRAGMENT_SHADER, source.c_str());
+            EXPECT_NE(shader, 0u) << "format " << format << " does not compile on Mesa:\n" << source;
+            if (shader) glDeleteShader(shader);
+            ValidatorResult result = validate("shaders/convert/assembled.frag", source.c_str(), index++);
+            EXPECT_EQ(result.status, 0) << "format " << format << ":\n" << result.output;
+        }
+    }
 }
 
 // The reference compiler is what catches the missing precision: Mesa accepts this text.

@@ -41,7 +41,8 @@ public:
 };
 
 // A YUV frame given by the caller's plane pointers (Y first, then the chroma planes of the format)
-// and plane byte counts, which the download fills.
+// and plane byte counts. On entry each count is the capacity of its plane, which must hold the
+// plane's tightly packed bytes (yuvPlaneSizes); the download sets each to the bytes it wrote.
 class YUVImageBuffer : public ImageBuffer {
 public:
     YUVImageBuffer(int width, int height, uint8_t** planes, int* planeSizes, int format)

@@ -191,6 +191,7 @@ void LumoEngine::render(ImageBuffer* buffer) {
         LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) upload buffer time cost=%.2f",
                   elapsedMs(uploadStart));
         setInputTexture(texture);
+        // The pooled texture is both the chain's input and its final output.
         onDrawFrame(texture, texture);
         auto downloadStart = Clock::now();
         if (mConverter->download(texture.get(), buffer) != 0) {
@@ -203,6 +204,8 @@ void LumoEngine::render(ImageBuffer* buffer) {
         }
     });
     LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) render finish, time cost=%5.2fms", elapsedMs(start));
+    // Written while the mutex is still held: written after the unlock, another engine's lock
+    // line could come first and the log would show two frames overlapping that never did.
     LUMO_LOGI(LogTag_Thread, "LumoEngine::render(ImageBuffer), anlge unlock");
 }
 

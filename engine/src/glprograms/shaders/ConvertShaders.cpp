@@ -3,9 +3,11 @@
 
 namespace {
 
-// The download's building blocks; YUVDownloadProgram appends the main function that picks the
-// region by t for its format. The target's rows carry the planes as one continuous byte stream,
-// four bytes per texel: Y in t < 0.25, chroma up to t < 0.375.
+// The download's building blocks; YUVDownloadProgram appends the function that lays out the
+// planes of its format and the main function. The target's rows, read back bottom row first,
+// carry the planes as one continuous byte stream of four bytes per texel: the Y plane, then the
+// chroma, then zeros. Every byte is placed by its offset in that stream, so a plane may end in
+// the middle of a texel or a row, whatever the frame's width.
 const char* const kRgbToYuv = R"(#version 100
 precision highp float;
 uniform sampler2D uTexture;
@@ -18,57 +20,63 @@ float rgbToY(vec3 rgb) { return dot(rgb, vec3(0.299, 0.587, 0.114)); }
 float rgbToU(vec3 rgb) { return dot(rgb, vec3(-0.169, -0.331, 0.499)) + 0.5; }
 float rgbToV(vec3 rgb) { return dot(rgb, vec3(0.499, -0.418, -0.0813)) + 0.5; }
 
-// Source pixel of the first value this texel carries. Texel i of output row j stands for the
-// values i*k .. i*k + k - 1 of the row-major stream, where a stream row is f source rows.
-vec2 sourcePosition(float regionStart, float k, float f) {
-    float i = floor(uWidth * vTexCoord.x);
-    float j = floor(uHeight * (vTexCoord.y - regionStart));
-    float n = i * k;
-    float x = mod(n, uWidth);
-    float y = (j * k + floor(n / uWidth)) * f;
-    return vec2(x, y);
-}
-
-// Sampled at the pixel's corner.
-vec3 sampleAt(float x, float y) {
-    return texture2D(uTexture, vec2(x / uWidth, y / uHeight)).rgb;
-}
-
-// Chroma is computed once per 2 x 2 block of source pixels.
-vec3 average4(float x, float y) {
-    return (sampleAt(x, y) + sampleAt(x + 1.0, y) + sampleAt(x, y + 1.0) + sampleAt(x + 1.0, y + 1.0)) * 0.25;
-}
-
-// Y of four neighbouring pixels (t < 0.25).
-vec4 yTexel() {
-    vec2 p = sourcePosition(0.0, 4.0, 1.0);
-    return vec4(rgbToY(sampleAt(p.x, p.y)), rgbToY(sampleAt(p.x + 1.0, p.y)),
-                rgbToY(sampleAt(p.x + 2.0, p.y)), rgbToY(sampleAt(p.x + 3.0, p.y)));
-}
-
-// Four values of one chroma plane (I420, YV12) for source columns x, x+2, x+4, x+6.
-vec4 planarChromaTexel(float regionStart, bool takeU) {
-    vec2 p = sourcePosition(regionStart, 8.0, 2.0);
-    vec4 values;
-    for (int c = 0; c < 4; ++c) {
-        vec3 rgb = average4(p.x + 2.0 * float(c), p.y);
-        float value = takeU ? rgbToU(rgb) : rgbToV(rgb);
-        if (c == 0) values.x = value;
-        else if (c == 1) values.y = value;
-        else if (c == 2) values.z = value;
-        else values.w = value;
+// (n / d, n mod d) of whole numbers held in floats. The float quotient may land one off next to
+// a multiple of d; the remainder's range puts it right. Exact while n stays below 2^24.
+vec2 divMod(float n, float d) {
+    float q = floor(n / d);
+    float r = n - q * d;
+    if (r < 0.0) {
+        q -= 1.0;
+        r += d;
+    } else if (r >= d) {
+        q += 1.0;
+        r -= d;
     }
-    return values;
+    return vec2(q, r);
 }
 
-// Interleaved chroma pairs (NV12: U, V; NV21: V, U) for source columns x and x+2.
-vec4 interleavedChromaTexel(bool uFirst) {
-    vec2 p = sourcePosition(0.25, 4.0, 2.0);
-    vec3 a = average4(p.x, p.y);
-    vec3 b = average4(p.x + 2.0, p.y);
-    vec2 first = vec2(rgbToU(a), rgbToV(a));
-    vec2 second = vec2(rgbToU(b), rgbToV(b));
-    return uFirst ? vec4(first, second) : vec4(first.yx, second.yx);
+// Stream offset of the first of this texel's four bytes.
+float texelOffset() {
+    float column = floor(uWidth * vTexCoord.x);
+    float row = floor(uHeight * vTexCoord.y);
+    return (row * uWidth + column) * 4.0;
+}
+
+// Source pixel (x, y), sampled at its centre so that no neighbour is filtered in.
+vec3 pixelAt(float x, float y) {
+    return texture2D(uTexture, vec2((x + 0.5) / uWidth, (y + 0.5) / uHeight)).rgb;
+}
+
+float lumaBytes() { return uWidth * uHeight; }
+float chromaWidth() { return floor(uWidth * 0.5); }
+float chromaPlaneBytes() { return chromaWidth() * floor(uHeight * 0.5); }
+
+// Byte n of the Y plane.
+float lumaAt(float n) {
+    vec2 p = divMod(n, uWidth);
+    return rgbToY(pixelAt(p.y, p.x));
+}
+
+// Chroma is computed once per 2 x 2 block of source pixels, from their mean.
+vec3 blockMean(float index) {
+    vec2 p = divMod(index, chromaWidth());
+    float x = 2.0 * p.y;
+    float y = 2.0 * p.x;
+    return (pixelAt(x, y) + pixelAt(x + 1.0, y) + pixelAt(x, y + 1.0) + pixelAt(x + 1.0, y + 1.0)) * 0.25;
+}
+
+// Byte m of one chroma plane (I420, YV12).
+float planarChroma(float m, bool takeU) {
+    vec3 rgb = blockMean(m);
+    return takeU ? rgbToU(rgb) : rgbToV(rgb);
+}
+
+// Byte m of an interleaved chroma plane: (U, V) pairs for NV12, (V, U) pairs for NV21.
+float interleavedChroma(float m, bool uFirst) {
+    vec2 pair = divMod(m, 2.0);
+    vec3 rgb = blockMean(pair.x);
+    bool takeU = (pair.y < 0.5) == uFirst;
+    return takeU ? rgbToU(rgb) : rgbToV(rgb);
 }
 )";
 
@@ -83,7 +91,7 @@ void main() {
     vec4 chroma = texture2D(uTextureU, vTexCoord);
     float u = chroma.r - 0.5;
     float v = chroma.a - 0.5;
-    gl_FragColor = vec4(y + 1.402 * v, y - 0.344 * u - 0.714 * v, y + 1.772 * u, 1.0);
+    gl_FragColor = vec4(clamp(vec3(y + 1.402 * v, y - 0.344 * u - 0.714 * v, y + 1.772 * u), 0.0, 1.0), 1.0);
 }
 )";
 
