@@ -28,16 +28,24 @@ struct Options {
     std::string output = "out.png";
     int frames = 3;
     std::string buffer;  // empty: texture mode; "rgba" or "i420": an in-memory frame
+    std::vector<std::string> models;
+    bool faceDetection = false;
 };
+
+// The frame being processed, for the face detection lines (the callback runs inside the call).
+int gFrame = 0;
 
 void usage() {
     std::fprintf(stderr,
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
+                 "                   [--models DIR]... [--face-detection]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
                  "  --buffer  hand the frame over in memory, as RGBA or as I420, instead of as a\n"
-                 "            GL texture (default: texture)\n");
+                 "            GL texture (default: texture)\n"
+                 "  --models  a model directory to load before the instance is made (repeatable)\n"
+                 "  --face-detection  switch face detection on and print the faces of every frame\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -76,6 +84,12 @@ bool parse(int argc, char** argv, Options* options) {
                 std::fprintf(stderr, "quon_sample: --buffer wants rgba or i420, got '%s'\n", v);
                 return false;
             }
+        } else if (arg == "--models") {
+            const char* v = value("--models");
+            if (!v) return false;
+            options->models.push_back(v);
+        } else if (arg == "--face-detection") {
+            options->faceDetection = true;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -89,6 +103,18 @@ bool parse(int argc, char** argv, Options* options) {
 
 void onError(void* /*handle*/, int code, const char* description) {
     std::printf("error code=%d description=%s\n", code, description ? description : "");
+}
+
+// Render-size pixels, y counted from the top of the picture.
+void onFaces(void* /*handle*/, quon_effects_face_detection_result* faces, int count) {
+    if (count <= 0) {
+        std::printf("faces frame=%d count=0\n", gFrame);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::printf("face frame=%d score=%.2f rect=%d,%d,%d,%d\n", gFrame, faces[i].score, faces[i].rect.x,
+                    faces[i].rect.y, faces[i].rect.width, faces[i].rect.height);
+    }
 }
 
 GLuint uploadTexture(const unsigned char* rgba, int width, int height) {
@@ -196,6 +222,7 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
     };
     if (options.buffer == "rgba") {
         for (int frame = 0; frame < options.frames; ++frame) {
+            gFrame = frame + 1;
             instance->processBuffer(pixels.data(), static_cast<unsigned>(pixels.size()), width, height, kSdkRgba);
         }
         *totalMs = elapsed();
@@ -209,6 +236,7 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
     uint8_t* planes[3] = {frame.y.data(), frame.u.data(), frame.v.data()};
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < options.frames; ++i) {
+        gFrame = i + 1;
         // The counts go in as the planes' capacities and come back as the bytes written.
         int planeSizes[3] = {static_cast<int>(frame.y.size()), static_cast<int>(frame.u.size()),
                              static_cast<int>(frame.v.size())};
@@ -247,9 +275,18 @@ int main(int argc, char** argv) {
     // row order too, and the read-back below keeps that order. Buffers keep it as well.
     GLuint texture = options.buffer.empty() ? uploadTexture(image, width, height) : 0;
 
+    if (!options.models.empty()) {
+        std::vector<const char*> paths;
+        for (const std::string& path : options.models) paths.push_back(path.c_str());
+        quon_effects_set_models(paths.data(), static_cast<int>(paths.size()));
+    }
     quon_effects_handle handle = nullptr;
     quon_effects_create(&handle);
     quon_register_error_callback(handle, onError);
+    if (options.faceDetection) {
+        quon_register_face_detection_callback(handle, onFaces);
+        quon_effects_enable_face_detection(handle, true);
+    }
     quon_effects_init_env(handle, width, height);
 
     double totalMs = 0;
@@ -259,6 +296,7 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         int resultTexture = static_cast<int>(texture);
         for (int frame = 0; frame < options.frames; ++frame) {
+            gFrame = frame + 1;
             resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param);
         }
         totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
