@@ -71,6 +71,16 @@ segmentation_256x144.onnx  (landscape portrait segmentation)
   input_1:0 float [1,144,256,3] NHWC, RGB values 0..1.
   mask      float [1,144,256,2]: channel 1 = p as above (person), channel 0 = 1 - p.
 
+misfit_*.onnx  (face models with the right tensor names whose sizes or types the processors refuse)
+  Every output is the mean of the input, repeated to the output's shape.
+  misfit_detect_few_anchors      input_1 [1,160,96,3]; Identity [1,420,1], Identity_1 [1,420,14]
+  misfit_detect_uint8_input      input_1 uint8 [1,160,96,3]; Identity [1,840,1], Identity_1 [1,840,14]
+  misfit_mesh_large_input        input_1 [1,3,640,640] (larger than the 600 x 600 drawing area);
+                                 conv2d_21 [1,1,1,1404], conv2d_31 [1,1,1,1]
+  misfit_mesh_few_points         input_1 [1,3,192,192]; conv2d_21 [1,1,1,300], conv2d_31 [1,1,1,1]
+  misfit_landmark10_large_input  input_image [1,128,128,3] (larger than 64 x 64); Identity [1,20]
+  misfit_landmark10_few_points   input_image [1,64,64,3]; Identity [1,10]
+
 element_types.onnx  (declared element types other than float)
   pixels    uint8 [1,2,2,3] NHWC -> pixels_f float [1,2,2,3] = the same values.
   counts    int32 [1,4]          -> counts_f float [1,4]     = the same values.
@@ -262,6 +272,47 @@ def session_fails(path):
     g.save(path)
 
 
+def misfit(path, inputs, outputs):
+    """inputs: (name, shape, elem); outputs: (name, shape). Each output = mean of the first input."""
+    g = Graph(os.path.splitext(os.path.basename(path))[0])
+    name, shape, elem = inputs[0]
+    x = g.input(name, shape, elem)
+    if elem != TensorProto.FLOAT:
+        x = g.op('Cast', [x], name + '_f', to=TensorProto.FLOAT)
+    axes = list(range(1, len(shape)))
+    mean = g.op('ReduceMean', [x], 'mean', axes=axes, keepdims=1)
+    mean = g.op('Reshape', [mean, g.const('mean_shape', [1, 1], np.int64)], 'mean_2d')
+    for out_name, out_shape in outputs:
+        # OpenCV 4.6 expands only to two dimensions here, and slowly for long rows: expand to the
+        # longest dimension, concatenate copies, and give the output its shape after.
+        chunk = max(out_shape)
+        row = g.op('Expand', [mean, g.const(out_name + '_count', [1, chunk], np.int64)], out_name + '_chunk')
+        copies = int(np.prod(out_shape)) // chunk
+        if copies > 1:
+            row = g.op('Concat', [row] * copies, out_name + '_row', axis=1)
+        g.op('Reshape', [row, g.const(out_name + '_shape', out_shape, np.int64)], out_name)
+        g.output(out_name, out_shape)
+    g.save(path)
+
+
+def misfits(out):
+    f = TensorProto.FLOAT
+    models = {
+        'misfit_detect_few_anchors': ([('input_1', [1, 160, 96, 3], f)],
+                                      [('Identity', [1, 420, 1]), ('Identity_1', [1, 420, 14])]),
+        'misfit_detect_uint8_input': ([('input_1', [1, 160, 96, 3], TensorProto.UINT8)],
+                                      [('Identity', [1, 840, 1]), ('Identity_1', [1, 840, 14])]),
+        'misfit_mesh_large_input': ([('input_1', [1, 3, 640, 640], f)],
+                                    [('conv2d_21', [1, 1, 1, 1404]), ('conv2d_31', [1, 1, 1, 1])]),
+        'misfit_mesh_few_points': ([('input_1', [1, 3, 192, 192], f)],
+                                   [('conv2d_21', [1, 1, 1, 300]), ('conv2d_31', [1, 1, 1, 1])]),
+        'misfit_landmark10_large_input': ([('input_image', [1, 128, 128, 3], f)], [('Identity', [1, 20])]),
+        'misfit_landmark10_few_points': ([('input_image', [1, 64, 64, 3], f)], [('Identity', [1, 10])]),
+    }
+    for name, (inputs, outputs) in sorted(models.items()):
+        misfit(os.path.join(out, name + '.onnx'), inputs, outputs)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, 'tests', 'data', 'models')
@@ -273,6 +324,7 @@ def main():
     segmentation(os.path.join(out, 'segmentation_256x144.onnx'), 144, 256, 'mask', 2)
     element_types(os.path.join(out, 'element_types.onnx'))
     session_fails(os.path.join(out, 'session_fails.onnx'))
+    misfits(out)
     for name in sorted(os.listdir(out)):
         if name.endswith('.onnx'):
             print('%-28s %6d bytes' % (name, os.path.getsize(os.path.join(out, name))))

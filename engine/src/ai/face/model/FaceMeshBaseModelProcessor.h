@@ -1,0 +1,48 @@
+// Base of the three face model processors. It keeps the frame being analysed and the sizes that
+// the decoding geometry maps between, and the context's full-draw program with which every model
+// input is drawn. The processors draw into whatever frame buffer their owner has bound and read
+// the pixels back on the render thread.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "ai/face/model/FaceModelGeometry.h"
+#include "texture/LumoTexture.h"
+
+class FullDrawProgram;
+
+namespace lumo {
+
+class AISetting;
+class LumoContext;
+struct TensorInfo;
+
+class FaceMeshBaseModelProcessor : public FaceModelGeometry {
+public:
+    FaceMeshBaseModelProcessor() = default;
+    virtual ~FaceMeshBaseModelProcessor();
+    FaceMeshBaseModelProcessor(const FaceMeshBaseModelProcessor&) = delete;
+    FaceMeshBaseModelProcessor& operator=(const FaceMeshBaseModelProcessor&) = delete;
+
+    // Takes the context's shared full-draw program; false only without a context.
+    virtual bool init(LumoContext* context, AISetting* setting);
+
+    // The frame the next inputs are cut from: its description and its size.
+    void setInputTexture(const LumoTexture& frame);
+
+protected:
+    // An image input the processors can fill: float, positive height and width, three channels
+    // (N,H,W,C host order), holding at least one H x W x 3 image.
+    static bool isImageInput(const TensorInfo& tensor);
+    // A float tensor with at least `count` elements.
+    static bool holdsFloats(const TensorInfo& tensor, size_t count);
+    static size_t elementCount(const TensorInfo& tensor);
+    // Logs `message` as an error and reports the failure of the face mesh stage.
+    static void reportInitFailure(LumoContext* context, const char* message);
+
+    std::shared_ptr<FullDrawProgram> program;
+    LumoTexture inputTexture;
+};
+
+}  // namespace lumo

@@ -1,0 +1,55 @@
+#include "support/FaceTestSupport.h"
+
+#include <rapidjson/document.h>
+
+#include <fstream>
+
+#include "support/AITestSupport.h"
+
+namespace lumotest {
+
+lumo::AISetting modelSettingFor(const std::string& path) {
+    lumo::AISetting setting;
+    setting.setModelPath(path.c_str());
+    setting.setEngineType(lumo::AIEngineType_MNN);
+    return setting;
+}
+
+std::vector<lumo::AISetting> testFaceModelSettings() {
+    return {modelSettingFor(testModelPath("face_detection.onnx")), modelSettingFor(testModelPath("face_landmark10.onnx")),
+            modelSettingFor(testModelPath("face_landmark468.onnx"))};
+}
+
+std::vector<lumo::AISetting> realFaceModelSettings(std::string* why) {
+    const std::string dir = realModelsDir() + "/FaceDetection";
+    const std::string config = readFileBytes(dir + "/config.json");
+    rapidjson::Document document;
+    document.Parse(config.c_str());
+    if (config.empty() || document.HasParseError() || !document.IsObject() || !document.HasMember("models") ||
+        !document["models"].IsArray() || document["models"].Size() < 3) {
+        if (why) *why = "no face models in " + dir + " (set LUMO_MODELS_DIR)";
+        return {};
+    }
+    std::vector<lumo::AISetting> settings;
+    for (const auto& model : document["models"].GetArray()) {
+        const std::string path = dir + "/" + (model.IsString() ? model.GetString() : "");
+        if (!std::ifstream(path).good()) {
+            if (why) *why = "face model missing: " + path;
+            return {};
+        }
+        settings.push_back(modelSettingFor(path));
+    }
+    return settings;
+}
+
+std::string astronautImagePath() { return std::string(LUMO_SOURCE_DIR) + "/examples/data/astronaut.png"; }
+
+void fillRect(Image* image, int x0, int row0, int x1, int row1, Rgba color) {
+    for (int y = row0; y < row1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (x >= 0 && y >= 0 && x < image->width && y < image->height) image->set(x, y, color);
+        }
+    }
+}
+
+}  // namespace lumotest

@@ -1,0 +1,38 @@
+// Test helpers for the face pipeline: the model settings of the generated and the real face
+// models, drawing blocks into test frames, and the conversion between image rows (y down, as the
+// frame is uploaded) and face pixels (x, y) at texture coordinate (x / w, 1 - y / h).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/LumoServiceSettings.h"
+#include "support/GLTestSupport.h"
+#include "util/AIUtil.h"
+
+namespace lumotest {
+
+// Detection, ten-point and mesh models, in the order the face mesh interpreter takes them.
+std::vector<lumo::AISetting> testFaceModelSettings();
+// The same from realModelsDir()/FaceDetection (its "config.json" gives the files). Empty, with
+// `why` saying what is missing, when the models are absent.
+std::vector<lumo::AISetting> realFaceModelSettings(std::string* why);
+// A model setting of engine type 2 for `path`.
+lumo::AISetting modelSettingFor(const std::string& path);
+
+// The sample image of the repository (512 x 512).
+std::string astronautImagePath();
+
+// Fills columns [x0, x1) of rows [row0, row1) of `image` (rows y down from the first uploaded row).
+void fillRect(Image* image, int x0, int row0, int x1, int row1, Rgba color);
+
+// Face pixel y of an image row coordinate (a row's centre is row + 0.5) and back.
+inline double faceYOfRow(double row, int height) { return height - row; }
+inline double rowOfFaceY(double y, int height) { return height - y; }
+
+constexpr Rgba kBlack{0, 0, 0, 255};
+constexpr Rgba kRed{255, 0, 0, 255};
+constexpr Rgba kGreen{0, 255, 0, 255};
+constexpr Rgba kWhite{255, 255, 255, 255};
+
+}  // namespace lumotest
