@@ -15,12 +15,12 @@ lumo::AISetting modelSettingFor(const std::string& path) {
     return setting;
 }
 
-std::vector<lumo::AISetting> testFaceModelSettings() {
+std::vector<lumo::ModelSetting> testFaceModelSettings() {
     return {modelSettingFor(testModelPath("face_detection.onnx")), modelSettingFor(testModelPath("face_landmark10.onnx")),
             modelSettingFor(testModelPath("face_landmark468.onnx"))};
 }
 
-std::vector<lumo::AISetting> realFaceModelSettings(std::string* why) {
+std::vector<lumo::ModelSetting> realFaceModelSettings(std::string* why) {
     const std::string dir = realModelsDir() + "/FaceDetection";
     const std::string config = readFileBytes(dir + "/config.json");
     rapidjson::Document document;
@@ -30,7 +30,7 @@ std::vector<lumo::AISetting> realFaceModelSettings(std::string* why) {
         if (why) *why = "no face models in " + dir + " (set LUMO_MODELS_DIR)";
         return {};
     }
-    std::vector<lumo::AISetting> settings;
+    std::vector<lumo::ModelSetting> settings;
     for (const auto& model : document["models"].GetArray()) {
         const std::string path = dir + "/" + (model.IsString() ? model.GetString() : "");
         if (!std::ifstream(path).good()) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ai/face/FaceMeshFilter.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "filters/convert/TextureConvertFilter.h"
@@ -33,7 +34,7 @@ const std::vector<Row>& table() {
         {FilterType_TextureTransform, make<filter::TextureTransformFilter>},
         {FilterType_TextureFlip, make<filter::TextureFlipFilter>},
         {FilterType_Segment, nullptr},                  // filter::SegmentFilter
-        {FilterType_FaceMesh, nullptr},                 // filter::FaceMeshFilter
+        {FilterType_FaceMesh, make<filter::FaceMeshFilter>},
         {FilterType_FaceLifting, nullptr},              // filter::FaceLiftingFilter
         {FilterType_FaceWhitening, nullptr},            // filter::FaceWhiteningFilter
         // FilterFactory::createByPerformance<filter::GuidedFilter, filter::BeautyFaceFilterWithBilateralBlur>

@@ -129,22 +129,25 @@ size_t elementCount(const std::vector<int>& dims) {
     return count;
 }
 
-// Between host N,H,W,C and model N,C,H,W; `dims` in model order.
+// Between host N,H,W,C and model N,C,H,W; `dims` in model order. One channel plane at a time,
+// so one side is walked contiguously: the face mesh input is copied like this every frame.
 template <typename T>
 void transposeChannels(const T* src, T* dst, const std::vector<int>& dims, bool toModel) {
-    const size_t n = dims[0], c = dims[1], h = dims[2], w = dims[3];
-    for (size_t b = 0; b < n; ++b)
-        for (size_t y = 0; y < h; ++y)
-            for (size_t x = 0; x < w; ++x)
-                for (size_t k = 0; k < c; ++k) {
-                    const size_t nhwc = ((b * h + y) * w + x) * c + k;
-                    const size_t nchw = ((b * c + k) * h + y) * w + x;
-                    if (toModel) {
-                        dst[nchw] = src[nhwc];
-                    } else {
-                        dst[nhwc] = src[nchw];
-                    }
-                }
+    const size_t n = dims[0], c = dims[1], plane = static_cast<size_t>(dims[2]) * static_cast<size_t>(dims[3]);
+    for (size_t b = 0; b < n; ++b) {
+        const size_t batch = b * c * plane;
+        for (size_t k = 0; k < c; ++k) {
+            if (toModel) {
+                const T* in = src + batch + k;
+                T* out = dst + batch + k * plane;
+                for (size_t p = 0; p < plane; ++p) out[p] = in[p * c];
+            } else {
+                const T* in = src + batch + k * plane;
+                T* out = dst + batch + k;
+                for (size_t p = 0; p < plane; ++p) out[p * c] = in[p];
+            }
+        }
+    }
 }
 
 // Copies `src` into `dst` (both continuous, same element count and type), transposing between

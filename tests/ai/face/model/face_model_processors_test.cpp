@@ -254,8 +254,9 @@ TEST_F(FaceModelProcessorsTest, TenPointModelPlacesTheEyesAndMeasuresTheRoll) {
 // The real models on the sample portrait (512 x 512): one face around x 150-300, rows 40-190.
 TEST_F(FaceModelProcessorsTest, RealModelsFindTheAstronautsFace) {
     std::string why;
-    std::vector<lumo::AISetting> models = lumotest::realFaceModelSettings(&why);
-    if (models.empty()) GTEST_SKIP() << why;
+    std::vector<lumo::ModelSetting> plain = lumotest::realFaceModelSettings(&why);
+    if (plain.empty()) GTEST_SKIP() << why;
+    std::vector<lumo::AISetting> models(plain.begin(), plain.end());
     Image image = lumotest::loadPng(lumotest::astronautImagePath());
     ASSERT_EQ(image.width, 512);
     ASSERT_EQ(image.height, 512);

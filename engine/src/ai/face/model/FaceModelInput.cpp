@@ -14,6 +14,40 @@ struct CropBox {
     float cx, cy, hw, hh;
 };
 
+// Every frame converts a model input's worth of bytes: a table lookup per value, holding exactly
+// what the formula gives, costs less than converting and scaling each one.
+struct NormalizeTable {
+    float values[256];
+};
+
+const NormalizeTable& detectTable() {
+    static const NormalizeTable table = [] {
+        NormalizeTable t;
+        for (int v = 0; v < 256; ++v) t.values[v] = (float(v) - 127.5f) / 127.5f;
+        return t;
+    }();
+    return table;
+}
+
+const NormalizeTable& landmarkTable() {
+    static const NormalizeTable table = [] {
+        NormalizeTable t;
+        for (int v = 0; v < 256; ++v) t.values[v] = (float(v) - 128.0f) * 0.0078125f;
+        return t;
+    }();
+    return table;
+}
+
+void normalizeWithTable(const uint8_t* rgba, size_t pixelCount, float* rgb, const NormalizeTable& table) {
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const uint8_t* in = rgba + 4 * i;
+        float* out = rgb + 3 * i;
+        out[0] = table.values[in[0]];
+        out[1] = table.values[in[1]];
+        out[2] = table.values[in[2]];
+    }
+}
+
 CropBox cropBox(const FaceRegion& region, int imageHeight) {
     return {float(region.centerX), float(double(imageHeight) - region.centerY), float(region.width * 0.5),
             float(region.height * 0.5)};
@@ -66,15 +100,11 @@ void landmark10outCropTexCoords(const FaceRegion& region, int imageWidth, int im
 }
 
 void normalizeDetectPixels(const uint8_t* rgba, size_t pixelCount, float* rgb) {
-    for (size_t i = 0; i < pixelCount; ++i) {
-        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = (float(rgba[4 * i + c]) - 127.5f) / 127.5f;
-    }
+    normalizeWithTable(rgba, pixelCount, rgb, detectTable());
 }
 
 void normalizeLandmarkPixels(const uint8_t* rgba, size_t pixelCount, float* rgb) {
-    for (size_t i = 0; i < pixelCount; ++i) {
-        for (int c = 0; c < 3; ++c) rgb[3 * i + c] = (float(rgba[4 * i + c]) - 128.0f) * 0.0078125f;
-    }
+    normalizeWithTable(rgba, pixelCount, rgb, landmarkTable());
 }
 
 }  // namespace face

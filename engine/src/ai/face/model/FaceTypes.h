@@ -12,6 +12,9 @@ constexpr int kMaxFaceCount = 2;
 constexpr int kFaceKeyPointCount = 6;  // the detector gives five; the sixth slot holds the box centre
 constexpr int kFaceMeshPointCount = 468;
 constexpr int kFaceExtraPointCount = 22;
+constexpr int kFaceBorderPointCount = 8;
+// Landmark coordinates: mesh points, extra outline points, then the image border.
+constexpr int kLandmarkCoordinateCount = kFaceMeshPointCount + kFaceExtraPointCount + kFaceBorderPointCount;
 
 // The area a landmark model reads a face from. yAngle and xAngle are the head-pose ratios set
 // when a mesh is placed; they are 0 in a region made from a detection or from landmarks.
@@ -54,6 +57,27 @@ struct FaceLandmark {
     float points[kFaceMeshPointCount][3] = {};
     float extraPoints[kFaceExtraPointCount][3] = {};
     FaceRegion region;
+};
+
+// The faces of one frame, published under key 10001; the nearest detected face first.
+class FaceLandmarkResult : public LumoDataItem {
+public:
+    FaceLandmarkResult() : LumoDataItem(OutputDataKey_FaceLandmark) {}
+
+    int faceCount = 0;
+    FaceLandmark faces[kMaxFaceCount];
+};
+
+// The first face of a landmark result as drawing geometry, published under key 10003: vertices in
+// normalised device coordinates (x / w * 2 - 1, y / h * 2 - 1) and texture coordinates
+// (x / w, 1 - y / h). All zero when the result has no face.
+class LandmarkCoordinates : public LumoDataItem {
+public:
+    LandmarkCoordinates() : LumoDataItem(OutputDataKey_LandmarkCoordinates) {}
+
+    int count = kLandmarkCoordinateCount;
+    float vertices[kLandmarkCoordinateCount][2] = {};
+    float texCoords[kLandmarkCoordinateCount][2] = {};
 };
 
 }  // namespace lumo

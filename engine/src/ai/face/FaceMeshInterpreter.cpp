@@ -1,0 +1,245 @@
+#include "ai/face/FaceMeshInterpreter.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+
+#include "core/EngineError.h"
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "eagl/EAGLContext.h"
+#include "filters/FilterType.h"
+#include "gl/GLUtils.h"
+#include "glprograms/base/FullDrawProgram.h"
+#include "util/AIUtil.h"
+#include "util/Matrix4.h"
+#include "util/StringUtil.h"
+#include "util/TimeUtil.h"
+
+namespace lumo {
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292;
+constexpr float kMinFaceScore = 1.0f;
+
+// Mesh points the head pose is read from.
+constexpr int kRightEyeOuter = 130;
+constexpr int kLeftEyeOuter = 359;
+constexpr int kChin = 152;
+constexpr int kForehead = 10;
+
+int clampFaceCount(int count) { return std::clamp(count, 0, kMaxFaceCount); }
+
+}  // namespace
+
+FaceMeshInterpreter::~FaceMeshInterpreter() {
+    LUMO_LOGI(LogTag_AI, "FaceMeshInterpreter: ~FaceMeshInterpreter release facemesh");
+    lastResult.faceCount = 0;
+    releaseRotated();
+}
+
+bool FaceMeshInterpreter::init(const std::shared_ptr<LumoContext>& context, const ModelSetting* settings, int count) {
+    LUMO_LOGI(LogTag_AI, "FaceMeshInterpreter: init start");
+    this->context = context;
+    program = context ? context->getFullDrawProgram() : nullptr;
+    LumoContext* raw = context.get();
+    const char* firstPath = settings && count > 0 ? settings[0].getModelPath() : nullptr;
+    const bool bundle = firstPath && endsWith(firstPath, ".bundle");
+
+    bool ok = false;
+    if (!raw) {
+        LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter fail! no context");
+    } else if (!bundle && count < kModelCount) {
+        // A plain list must hold all three settings: the loader reads three entries.
+        LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter fail! settings size=%d, but want=%d",
+                  std::max(count, 0), kModelCount);
+    } else {
+        ok = loadAISettings(raw, settings, kModelCount, [this, raw](AISetting* models, int loaded) {
+            if (loaded != kModelCount) {
+                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter fail! settings size=%d, but want=%d",
+                          loaded, kModelCount);
+                return false;
+            }
+            if (!detector.init(raw, &models[0])) {
+                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter detectProcessor fail! path=%s",
+                          models[0].getModelPath());
+                return false;
+            }
+            if (!landmark10out.init(raw, &models[1])) {
+                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter landmark10outProcessor fail! path=%s",
+                          models[1].getModelPath());
+                return false;
+            }
+            if (!landmark.init(raw, &models[2])) {
+                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter lanmarkProcessor fail! path=%s",
+                          models[2].getModelPath());
+                return false;
+            }
+            return true;
+        });
+    }
+    initialised = ok;
+    if (!ok) {
+        LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter fail! path=%s", firstPath ? firstPath : "");
+        if (raw) raw->reportError(EngineError_InferenceFailed, FilterType_FaceMesh);
+    }
+    return ok;
+}
+
+int FaceMeshInterpreter::invoke(const LumoTexture& image, const LumoTexture& work, FaceDetectResult* detect,
+                                FaceLandmarkResult* out) {
+    if (!initialised) {
+        LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter: interpreter not init!!!!!!!!!!!");
+        return -4;
+    }
+    if (!detect || !out || image.id < 0 || image.width <= 0 || image.height <= 0 || work.id < 0) {
+        LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter: invalid invoke, image id=%d, width=%d, height=%d, work id=%d",
+                  image.id, image.width, image.height, work.id);
+        return -3;
+    }
+    this->work = work;
+    this->image = image;
+    landmark10out.setInputTexture(image);
+    landmark.setInputTexture(image);
+    LUMO_LOGI(LogTag_AI, "FaceMeshFilter: ==> start ==== ");
+
+    FaceRegion regions[kMaxFaceCount];
+    const int regionCount = collectRegions(detect, regions);
+
+    int kept = 0;
+    FaceLandmark raw;
+    for (int i = 0; i < regionCount; ++i) {
+        raw = FaceLandmark();
+        landmark.faceLandmarkInput(image.id, regions[i]);
+        if (landmark.invokeFacemesLandmark(&raw) != 0) {
+            out->faceCount = 0;
+            return -2;
+        }
+        if (raw.score > kMinFaceScore) {
+            compute3dFacePos(&out->faces[kept], raw, &regions[i]);
+            ++kept;
+        }
+    }
+    out->faceCount = kept;
+    lastResult.seq = out->seq;
+    lastResult.faceCount = kept;
+    for (int i = 0; i < kMaxFaceCount; ++i) lastResult.faces[i] = out->faces[i];
+    LUMO_LOGI(LogTag_AI, "facemesh end ==== , result face number:%d", detect->faceCount);
+    return 0;
+}
+
+int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, FaceRegion regions[kMaxFaceCount]) {
+    const double now = currentTimeMs();
+    const int tracked = clampFaceCount(lastResult.faceCount);
+    bool useDetection = false;
+    if (now - lastDetectTime > kDetectIntervalMs || tracked <= 0) {
+        detectStep(detect);
+        lastDetectTime = now;
+        // A periodic detection that finds as many faces as are tracked leaves tracking alone, so
+        // a tracked face does not jump to the detector's box once a second.
+        useDetection = detect->faceCount != 0 && detect->faceCount != tracked;
+    }
+
+    int count = 0;
+    if (useDetection) {
+        const int detected = clampFaceCount(detect->faceCount);
+        FaceLandmark scratch;
+        for (int i = 0; i < detected; ++i) {
+            FaceRegion region = detector.regionFromDetection(detect->faces[i]);
+            scratch = FaceLandmark();
+            landmark10out.faceLandmark10outInput(image, region);
+            if (landmark10out.invokeFacemes10outLandmark(&scratch) != 0) continue;
+            region.zAngle = landmark10out.rollAngle;
+            regions[count++] = region;
+        }
+    } else {
+        detector.setInputTexture(image);
+        for (int i = 0; i < tracked; ++i) regions[count++] = detector.regionFromLandmarks(lastResult.faces[i]);
+    }
+    return count;
+}
+
+void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {
+    LumoTexture analysed = image;
+    const bool turned = image.width > image.height;
+    if (turned) {
+        // Made again when the frame's size changes: a copy of another size would be squeezed into
+        // it, and the boxes mapped back with the wrong sizes.
+        if (rotated && (rotated->width != image.height || rotated->height != image.width)) releaseRotated();
+        if (!rotated) {
+            rotated = std::make_shared<LumoTexture>(image.height, image.width);
+            rotatedGroup = eagl::contextSharegroup(eagl::currentContext());
+        }
+        const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
+        bind_fbo(static_cast<GLuint>(rotated->id), frameBuffer);
+        // The standard quad with this matrix transposes the frame (a quarter turn and a flip);
+        // the mapping back below undoes exactly that.
+        Matrix4 turn;
+        turn.rotate(90.0f, 0.0f, 0.0f, 1.0f);
+        FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, rotated->width, rotated->height, turn.m);
+        bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
+        analysed = *rotated;
+    }
+    detector.setInputTexture(analysed);
+    detector.detectInput(context.get(), analysed.id, analysed.width, analysed.height);
+    const int rc = detector.detectFace(detect);
+    if (!turned || rc != 0) return;
+    const float wr = static_cast<float>(rotated->width);
+    const float hr = static_cast<float>(rotated->height);
+    for (int i = 0; i < clampFaceCount(detect->faceCount); ++i) {
+        FaceDetectBox& box = detect->faces[i];
+        const float xm = (box.x0 + box.x1) / 2, ym = (box.y0 + box.y1) / 2;
+        const float hx = (box.x1 - box.x0) / 2, hy = (box.y0 - box.y1) / 2;
+        const float a = hr - ym, b = wr - xm;
+        box.x0 = a - hx;
+        box.y0 = b + hy;
+        box.x1 = a + hx;
+        box.y1 = b - hy;
+    }
+}
+
+void FaceMeshInterpreter::compute3dFacePos(FaceLandmark* out, const FaceLandmark& raw, FaceRegion* region) {
+    region->yAngle = (double(raw.points[kLeftEyeOuter][2]) - double(raw.points[kRightEyeOuter][2])) / 90.0;
+    region->xAngle = FaceModelGeometry::computeRotationX(raw.points[kChin][2], raw.points[kForehead][2]);
+    LUMO_LOGI(LogTag_AI, "computeRotation x %4.2f, y %4.2f, z %4.2f", region->xAngle, region->yAngle, region->zAngle);
+    out->score = raw.score;
+    const float cx = static_cast<float>(region->centerX);
+    const float cy = static_cast<float>(region->centerY);
+    const double left = region->centerX - region->width / 2;
+    const double bottom = region->centerY - region->height / 2;
+    // The crop was turned by the roll about its centre; turning back puts the points in the frame.
+    Matrix4 turn;
+    turn.translate(cx, cy, 0.0f);
+    turn.rotate(static_cast<float>(region->zAngle / -kRadiansPerDegree), 0.0f, 0.0f, 1.0f);
+    turn.translate(-cx, -cy, 0.0f);
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        // Crop row 0 is the region's top, so y runs down the crop and up the frame.
+        const float placed[2] = {static_cast<float>(raw.points[i][0] * region->width + left),
+                                 static_cast<float>((1.0 - raw.points[i][1]) * region->height + bottom)};
+        float framePoint[2];
+        turn.transformPoint(placed, framePoint);
+        out->points[i][0] = framePoint[0];
+        out->points[i][1] = framePoint[1];
+        out->points[i][2] = raw.points[i][2];
+    }
+    for (auto& point : out->extraPoints) point[0] = point[1] = point[2] = 0.0f;
+    out->region = *region;
+}
+
+void FaceMeshInterpreter::reset() {
+    lastResult.faceCount = 0;
+    lastDetectTime = -1.0;
+    releaseRotated();
+}
+
+void FaceMeshInterpreter::releaseRotated() {
+    if (!rotated) return;
+    // Outside the share group the name would mean another texture, or none: leave it then.
+    eagl::Context* current = eagl::currentContext();
+    if (current && eagl::contextSharegroup(current) == rotatedGroup) ::deleteTexture(rotated->id);
+    rotated.reset();
+    rotatedGroup = nullptr;
+}
+
+}  // namespace lumo
