@@ -1,5 +1,7 @@
 #include "ai/face/FaceMeshFilter.h"
 
+#include <algorithm>
+
 #include "ai/face/FaceMeshInterpreter.h"
 #include "core/EngineError.h"
 #include "core/Log.h"
