@@ -23,11 +23,15 @@ void LumoThread::start() {
         if (!state.running.load() && !isCurrentThread()) {
             // A thread that stopped itself may still be finishing: one body at a time.
             state.wake.wait(lock, [&] { return !state.bodyAlive; });
-            if (!state.running.load()) {  // else another start came first
+            if (state.thread.joinable()) {
+                joinEnded(lock, state);
+                lock.lock();
+            }
+            if (!state.running.load() && !state.bodyAlive) {  // else another start came first
                 state.running.store(true);
                 state.bodyAlive = true;
                 state.owner = this;
-                std::thread(&LumoThread::threadBody, mState).detach();
+                state.thread = std::thread(&LumoThread::threadBody, mState);
                 started = true;
             }
         }
@@ -48,7 +52,11 @@ void LumoThread::stop() {
         state.running.store(false);
         return;
     }
-    if (!state.running.load() && !state.bodyAlive) return;
+    if (!state.running.load() && !state.bodyAlive) {
+        // A thread that stopped itself has ended its body; make sure it has ended altogether.
+        if (state.thread.joinable()) joinEnded(lock, state);
+        return;
+    }
     if (state.running.load()) {
         // Tasks queued before this one still run; the body holds the state while it runs it.
         state.tasks.push_back(Task{[&state] {
@@ -59,8 +67,14 @@ void LumoThread::stop() {
         state.wake.notify_all();
     }
     state.wake.wait(lock, [&] { return !state.bodyAlive; });
-    lock.unlock();
+    joinEnded(lock, state);
     LUMO_LOGI(LogTag_Thread, "==== LumoThread::stop end");
+}
+
+void LumoThread::joinEnded(std::unique_lock<std::mutex>& lock, State& state) {
+    std::thread ended = std::move(state.thread);
+    lock.unlock();
+    if (ended.joinable()) ended.join();
 }
 
 void LumoThread::finishThread() {
@@ -73,6 +87,8 @@ void LumoThread::finishThread() {
             state.running.store(false);
             owner = state.owner;
             state.owner = nullptr;
+            // Destroyed from one of its own tasks: nobody is left to join the thread.
+            if (state.thread.joinable()) state.thread.detach();
         }
     }
     if (!owner) {

@@ -70,9 +70,15 @@ private:
         // The object whose hooks the body calls, set by start; null once the exit hook has begun
         // or the object was destroyed from one of its own tasks.
         LumoThread* owner = nullptr;
+        // Joined by whoever waits for the body from another thread, so that the thread has really
+        // ended (its thread-local state, the GL driver's included, torn down) before stop
+        // returns; otherwise it could still be tearing down while the process exits.
+        std::thread thread;
     };
 
     static void threadBody(std::shared_ptr<State> state);
+    // With the lock held and the body finished: joins the ended thread outside the lock.
+    static void joinEnded(std::unique_lock<std::mutex>& lock, State& state);
     static void release(Task& task);
 
     std::string mName;
