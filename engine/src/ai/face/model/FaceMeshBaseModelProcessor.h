@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ai/face/model/FaceModelGeometry.h"
 #include "texture/LumoTexture.h"
@@ -14,6 +16,7 @@ class FullDrawProgram;
 
 namespace lumo {
 
+class AIEngine;
 class AISetting;
 class LumoContext;
 struct TensorInfo;
@@ -40,6 +43,12 @@ protected:
     static size_t elementCount(const TensorInfo& tensor);
     // Logs `message` as an error and reports the failure of the face mesh stage.
     static void reportInitFailure(LumoContext* context, const char* message);
+    // Draws the crop of `source` given by `texCoords` over `vertices` (clip space) into the bound
+    // frame buffer, with the viewport drawArea x drawArea, reads the input's width x height back
+    // into `pixels`, normalises them into the landmark model's input and uploads it.
+    void drawLandmarkInput(LumoContext* context, const LumoTexture& source, const float* vertices,
+                           const float* texCoords, int drawArea, TensorInfo* input, AIEngine* engine,
+                           std::vector<uint8_t>* pixels);
 
     std::shared_ptr<FullDrawProgram> program;
     LumoTexture inputTexture;

@@ -62,30 +62,13 @@ void FaceMeshLandmark10outModelProcessor::faceLandmark10outInput(const LumoTextu
     this->region = region;
     detectWidth = input.shape[2];
     detectHeight = input.shape[1];
-    const size_t pixelCount = size_t(detectWidth) * size_t(detectHeight);
-    if (pixels.size() != pixelCount * 4) pixels.assign(pixelCount * 4, 0);
 
     glViewport(0, 0, detectWidth, detectHeight);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     float texCoords[8];
     face::landmark10outCropTexCoords(region, imageWidth, imageHeight, texCoords);
-    LumoTexture source(frame.id, frame.width, frame.height, frame.colorFormat);
-    DrawParams params;
-    params.vertexCount = 4;
-    params.vertices = kFullQuad;
-    params.vertexSize = 2;
-    params.texCoords = texCoords;
-    params.texCoordSize = 2;
-    params.textures = &source;
-    params.textureCount = 1;
-    params.matrix = kIdentityMatrix;
-    params.viewport = LumoRectangle(0, 0, face::kLandmark10outDrawArea, face::kLandmark10outDrawArea);
-    program->draw(&params);
-
-    if (!context || !context->dumpToBufferWithDefaultENV(detectWidth, detectHeight, pixels.data())) return;
-    face::normalizeLandmarkPixels(pixels.data(), pixelCount, static_cast<float*>(input.data));
-    engine->copyFromHost(&input);
+    drawLandmarkInput(context, frame, kFullQuad, texCoords, face::kLandmark10outDrawArea, &input, engine.get(), &pixels);
 }
 
 int FaceMeshLandmark10outModelProcessor::invokeFacemes10outLandmark(FaceLandmark* out) {

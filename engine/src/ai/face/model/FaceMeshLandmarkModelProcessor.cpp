@@ -55,31 +55,12 @@ bool FaceMeshLandmarkModelProcessor::init(LumoContext* context, AISetting* setti
 
 void FaceMeshLandmarkModelProcessor::faceLandmarkInput(int textureId, const FaceRegion& region) {
     if (!engine || !program) return;
-    const int width = input.shape[2];
-    const int height = input.shape[1];
-    const size_t pixelCount = size_t(width) * size_t(height);
-    if (pixels.size() != pixelCount * 4) pixels.assign(pixelCount * 4, 0);
-
     float vertices[8];
     float texCoords[8];
-    face::meshCropQuad(width, height, vertices);
+    face::meshCropQuad(input.shape[2], input.shape[1], vertices);
     face::meshCropTexCoords(region, imageWidth, imageHeight, texCoords);
     LumoTexture frame(textureId, imageWidth, imageHeight, 0);
-    DrawParams params;
-    params.vertexCount = 4;
-    params.vertices = vertices;
-    params.vertexSize = 2;
-    params.texCoords = texCoords;
-    params.texCoordSize = 2;
-    params.textures = &frame;
-    params.textureCount = 1;
-    params.matrix = kIdentityMatrix;
-    params.viewport = LumoRectangle(0, 0, face::kLandmarkDrawArea, face::kLandmarkDrawArea);
-    program->draw(&params);
-
-    if (!context || !context->dumpToBufferWithDefaultENV(width, height, pixels.data())) return;
-    face::normalizeLandmarkPixels(pixels.data(), pixelCount, static_cast<float*>(input.data));
-    engine->copyFromHost(&input);
+    drawLandmarkInput(context, frame, vertices, texCoords, face::kLandmarkDrawArea, &input, engine.get(), &pixels);
 }
 
 int FaceMeshLandmarkModelProcessor::invokeFacemesLandmark(FaceLandmark* out) {
