@@ -22,6 +22,7 @@
 #include "ai/face/FaceMeshInterpreter.h"
 #include "ai/mnn/AIEngineCache.h"
 #include "core/FilterManager.h"
+#include "BenchSupport.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "core/LumoEngine.h"
@@ -32,16 +33,9 @@
 
 namespace {
 
-// The SDK's sink drops the engine's info messages; do the same so printing is not measured.
-class DroppingLog : public lumo::ILog {
-public:
-    void log(int, const char*, int, const char*, const char*) override {}
-};
-
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using lumobench::Clock;
+using lumobench::DroppingLog;
+using lumobench::msSince;
 
 // The engine with the real face models as the service's settings, and the sample portrait.
 struct Setup {

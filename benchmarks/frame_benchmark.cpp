@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "BenchSupport.h"
 #include "core/Log.h"
 #include "core/LumoEngine.h"
 #include "core/LumoService.h"
@@ -21,16 +22,9 @@
 
 namespace {
 
-// The SDK's sink drops the engine's info messages; do the same so printing is not measured.
-class DroppingLog : public lumo::ILog {
-public:
-    void log(int, const char*, int, const char*, const char*) override {}
-};
-
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using lumobench::Clock;
+using lumobench::DroppingLog;
+using lumobench::msSince;
 
 void BM_FrameBesideCopy(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
