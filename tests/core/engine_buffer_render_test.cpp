@@ -19,10 +19,12 @@
 #include "core/ImageBuffer.h"
 #include "core/FilterManager.h"
 #include "core/LumoEngine.h"
+#include "support/AITestSupport.h"
 #include "support/GLTestSupport.h"
 #include "support/GuardedBytes.h"
 #include "support/LogCapture.h"
 #include "support/TestFilters.h"
+#include "support/TestSync.h"
 
 using lumotest::GuardedBytes;
 
@@ -31,19 +33,7 @@ namespace {
 constexpr const char* kLockLine = "LumoEngine::render(ImageBuffer), anlge lock";
 constexpr const char* kUnlockLine = "LumoEngine::render(ImageBuffer), anlge unlock";
 
-class RecordingListener : public IEngineErrorListener {
-public:
-    void onEngineError(int code, int filterType) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        errors.emplace_back(code, filterType);
-    }
-    std::vector<std::pair<int, int>> take() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(errors, {});
-    }
-    std::mutex mutex;
-    std::vector<std::pair<int, int>> errors;
-};
+using RecordingListener = lumotest::RecordingErrorListener;
 
 std::vector<uint8_t> distinctRgba(int width, int height) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
@@ -211,24 +201,6 @@ private:
     bool mSeen = false;
 };
 
-class Latch {
-public:
-    void open() {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-    void wait() {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [this] { return mOpen; });
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mOpen = false;
-};
-
 TEST(EngineBufferMutex, BufferFramesOfTwoEnginesNeverOverlap) {
     constexpr int kSide = 64;
     constexpr int kFrames = 4;
@@ -240,7 +212,7 @@ TEST(EngineBufferMutex, BufferFramesOfTwoEnginesNeverOverlap) {
     // frame keeps it until the second engine has finished its automatic init, the last step
     // before it asks for the mutex itself.
     WaitingLogCapture log("LumoEngine::init finish");
-    Latch firstHolds;
+    lumotest::Signal firstHolds;
     std::once_flag heldOnce;
     lumotest::ScopedFilterClass holding({3004, 1000, 0, true, false}, nullptr,
                                         [&](lumotest::DeclaredFilter&, lumo::filter::RenderParams*) {

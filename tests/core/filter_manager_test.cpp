@@ -18,6 +18,7 @@
 #include "core/FilterManager.h"
 #include "core/LumoContext.h"
 #include "core/LumoEngine.h"
+#include "support/AITestSupport.h"
 #include "support/GLTestSupport.h"
 #include "support/TestFilters.h"
 
@@ -46,19 +47,7 @@ const Declaration kDeclarations[] = {
     {4100, 5000, 0, true, false},      // colour lookup
 };
 
-class RecordingListener : public IEngineErrorListener {
-public:
-    void onEngineError(int code, int filterType) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        errors.emplace_back(code, filterType);
-    }
-    std::vector<std::pair<int, int>> take() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(errors, {});
-    }
-    std::mutex mutex;
-    std::vector<std::pair<int, int>> errors;
-};
+using RecordingListener = lumotest::RecordingErrorListener;
 
 class FilterManagerTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "support/AITestSupport.h"
 
+#include "core/LumoService.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +41,11 @@ void RecordingErrorListener::onEngineError(int code, int filterType) {
 std::vector<std::pair<int, int>> RecordingErrorListener::errors() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mErrors;
+}
+
+std::vector<std::pair<int, int>> RecordingErrorListener::take() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return std::exchange(mErrors, {});
 }
 
 std::string writeZip(const std::string& path, const std::vector<ZipEntry>& entries, const char* password) {
@@ -88,6 +95,11 @@ std::string testModelPath(const std::string& name) { return std::string(LUMO_TES
 std::string realModelsDir() {
     if (const char* env = std::getenv("LUMO_MODELS_DIR")) return env;
     return std::string(LUMO_SOURCE_DIR) + "/../shared/models";
+}
+
+ModelTestContext::ModelTestContext() {
+    lumo::getService()->setSettings(lumo::LumoServiceSettings());
+    context->setErrorListener(&errors);
 }
 
 }  // namespace lumotest

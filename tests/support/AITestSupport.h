@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <condition_variable>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "core/EngineError.h"
 #include "core/Log.h"
+#include "core/LumoContext.h"
 #include "support/LogCapture.h"
 
 namespace lumotest {
@@ -45,10 +47,22 @@ class RecordingErrorListener : public IEngineErrorListener {
 public:
     void onEngineError(int code, int filterType) override;
     std::vector<std::pair<int, int>> errors();
+    // The reports so far, which are then forgotten.
+    std::vector<std::pair<int, int>> take();
 
 private:
     std::mutex mMutex;
     std::vector<std::pair<int, int>> mErrors;
+};
+
+// What a model test needs around the engine cache: settings without models, a context of its own
+// (its cache hands every later user of a key the first engine) whose errors are recorded, and the
+// engine log. Test fixtures derive from it beside their gtest base.
+struct ModelTestContext {
+    ModelTestContext();
+    LevelLogCapture log;
+    RecordingErrorListener errors;
+    std::shared_ptr<lumo::LumoContext> context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
 };
 
 struct ZipEntry {

@@ -45,16 +45,7 @@ std::vector<InitCase> cases() {
     };
 }
 
-class FaceMeshInterpreterInitTest : public ::testing::TestWithParam<InitCase> {
-protected:
-    void SetUp() override {
-        lumo::getService()->setSettings(lumo::LumoServiceSettings());
-        context->setErrorListener(&errors);
-    }
-
-    lumotest::LevelLogCapture log;
-    lumotest::RecordingErrorListener errors;
-    std::shared_ptr<lumo::LumoContext> context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
+class FaceMeshInterpreterInitTest : public ::testing::TestWithParam<InitCase>, public lumotest::ModelTestContext {
 };
 
 TEST_P(FaceMeshInterpreterInitTest, RefusesWhatItCannotUse) {

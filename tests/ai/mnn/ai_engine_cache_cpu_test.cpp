@@ -23,16 +23,7 @@ AISetting modelSetting(const std::string& path, int engineType = lumo::AIEngineT
     return setting;
 }
 
-class AIEngineCacheTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        lumo::getService()->setSettings(lumo::LumoServiceSettings());
-        context->setErrorListener(&errors);
-    }
-
-    lumotest::LevelLogCapture log;
-    lumotest::RecordingErrorListener errors;
-    std::unique_ptr<lumo::LumoContext> context = std::make_unique<lumo::LumoContext>(nullptr, nullptr);
+class AIEngineCacheTest : public ::testing::Test, public lumotest::ModelTestContext {
 };
 
 TEST_F(AIEngineCacheTest, SecondUserOfAKeyGetsTheFirstEngine) {

@@ -50,17 +50,7 @@ const InitCase kCases[] = {
      "landmark10out model does not fit"},
 };
 
-class FaceModelProcessorInitTest : public ::testing::TestWithParam<InitCase> {
-protected:
-    void SetUp() override {
-        lumo::getService()->setSettings(lumo::LumoServiceSettings());
-        context->setErrorListener(&errors);
-    }
-
-    lumotest::LevelLogCapture log;
-    lumotest::RecordingErrorListener errors;
-    // A context of its own per case: the engine cache would hand a later case the first engine.
-    std::unique_ptr<lumo::LumoContext> context = std::make_unique<lumo::LumoContext>(nullptr, nullptr);
+class FaceModelProcessorInitTest : public ::testing::TestWithParam<InitCase>, public lumotest::ModelTestContext {
 };
 
 TEST_P(FaceModelProcessorInitTest, AcceptsOnlyModelsItCanRead) {
