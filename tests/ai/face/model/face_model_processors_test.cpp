@@ -73,6 +73,20 @@ protected:
         });
     }
 
+    // One detection run on `texture` (on the render thread, over the work target); its result code.
+    int detect(lumo::FaceMeshDetectBoxesProcessor& detector, const lumo::LumoTexture& texture,
+               lumo::FaceDetectResult* result) {
+        int rc = -9;
+        withWorkTarget([&] { rc = detectOnRenderThread(detector, texture, result); });
+        return rc;
+    }
+    int detectOnRenderThread(lumo::FaceMeshDetectBoxesProcessor& detector, const lumo::LumoTexture& texture,
+                             lumo::FaceDetectResult* result) {
+        detector.setInputTexture(texture);
+        detector.detectInput(context.get(), texture.id, texture.width, texture.height);
+        return detector.detectFace(result);
+    }
+
     lumotest::HostContext host;
     lumotest::RecordingErrorListener errors;
     std::unique_ptr<lumo::LumoEngine> engine;
@@ -109,13 +123,7 @@ TEST_F(FaceModelProcessorsTest, DetectorBoxesTheBlockWhereItIsDrawn) {
                            int(std::lround(c.row1)), kGreen);
         lumo::LumoTexture texture = upload(frame);
         lumo::FaceDetectResult result;
-        int rc = -9;
-        withWorkTarget([&] {
-            detector.setInputTexture(texture);
-            detector.detectInput(context.get(), texture.id, texture.width, texture.height);
-            rc = detector.detectFace(&result);
-        });
-        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(detect(detector, texture, &result), 0);
         ASSERT_EQ(result.faceCount, 1);
         const lumo::FaceDetectBox& box = result.faces[0];
         EXPECT_GT(box.score, 0.75f);
@@ -137,13 +145,7 @@ TEST_F(FaceModelProcessorsTest, DetectorFindsNothingInABlackFrame) {
     lumo::LumoTexture texture = upload(blackFrame(192, 320));
     lumo::FaceDetectResult result;
     result.faceCount = 2;
-    int rc = -9;
-    withWorkTarget([&] {
-        detector.setInputTexture(texture);
-        detector.detectInput(context.get(), texture.id, texture.width, texture.height);
-        rc = detector.detectFace(&result);
-    });
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(detect(detector, texture, &result), 0);
     EXPECT_EQ(result.faceCount, 0);
 }
 
@@ -275,9 +277,7 @@ TEST_F(FaceModelProcessorsTest, RealModelsFindTheAstronautsFace) {
     lumo::FaceRegion region;
     int detectRc = -9, landmark10Rc = -9, meshRc = -9;
     withWorkTarget([&] {
-        detector.setInputTexture(texture);
-        detector.detectInput(context.get(), texture.id, texture.width, texture.height);
-        detectRc = detector.detectFace(&detect);
+        detectRc = detectOnRenderThread(detector, texture, &detect);
         if (detectRc != 0 || detect.faceCount != 1) return;
         region = detector.regionFromDetection(detect.faces[0]);
         landmark10.setInputTexture(texture);
