@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/face/FaceMeshInterpreter.h"
+#include "ai/face/FaceResults.h"
 #include "core/EngineError.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
@@ -12,21 +13,6 @@ namespace lumo {
 namespace filter {
 
 namespace {
-
-// Extra outline point k is the midpoint of these two mesh points.
-constexpr int kExtraPointPairs[kFaceExtraPointCount][2] = {
-    {148, 152}, {148, 176}, {176, 149}, {149, 150}, {150, 136}, {136, 172}, {172, 58}, {58, 132},
-    {132, 93},  {93, 234},  {234, 127}, {356, 454}, {454, 323}, {323, 361}, {361, 288}, {288, 397},
-    {397, 365}, {365, 379}, {379, 378}, {378, 400}, {400, 377}, {152, 377},
-};
-
-void computeExtraPoints(FaceLandmark* face) {
-    for (int k = 0; k < kFaceExtraPointCount; ++k) {
-        const float* a = face->points[kExtraPointPairs[k][0]];
-        const float* b = face->points[kExtraPointPairs[k][1]];
-        for (int c = 0; c < 3; ++c) face->extraPoints[k][c] = (a[c] + b[c]) * 0.5f;
-    }
-}
 
 int errorOfInvoke(int rc) {
     if (rc == -1) return EngineError_FaceMeshInvokeFailed;
@@ -122,7 +108,7 @@ void FaceMeshFilter::shiftLandmarkHistory() {
 
 void FaceMeshFilter::handleData(RenderParams* params) {
     notifyFaceDetection();
-    if (previous->faceCount > 0) computeExtraPoints(&previous->faces[0]);
+    if (previous->faceCount > 0) computeFaceExtraPoints(&previous->faces[0]);
     previous->seq = params->seq;
     mContext->setOutputData(OutputDataKey_FaceLandmark, previous);
     detectResult->seq = params->seq;
@@ -136,28 +122,7 @@ void FaceMeshFilter::handleData(RenderParams* params) {
 }
 
 void FaceMeshFilter::fillCoordinates(int width, int height) {
-    LandmarkCoordinates& out = *coordinates;
-    out.count = kLandmarkCoordinateCount;
-    if (previous->faceCount <= 0 || width <= 0 || height <= 0) {
-        for (int i = 0; i < kLandmarkCoordinateCount; ++i) {
-            out.vertices[i][0] = out.vertices[i][1] = 0.0f;
-            out.texCoords[i][0] = out.texCoords[i][1] = 0.0f;
-        }
-        return;
-    }
-    const FaceLandmark& face = previous->faces[0];
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    auto place = [&](int index, const float* point) {
-        out.vertices[index][0] = point[0] / w * 2.0f - 1.0f;
-        out.vertices[index][1] = point[1] / h * 2.0f - 1.0f;
-        out.texCoords[index][0] = point[0] / w;
-        out.texCoords[index][1] = 1.0f - point[1] / h;
-    };
-    for (int i = 0; i < kFaceMeshPointCount; ++i) place(i, face.points[i]);
-    for (int k = 0; k < kFaceExtraPointCount; ++k) place(kFaceMeshPointCount + k, face.extraPoints[k]);
-    const int border = kFaceMeshPointCount + kFaceExtraPointCount;
-    makeRectPoints(&out.vertices[border][0], -1.0f, -1.0f, 1.0f, 1.0f);
-    makeRectPoints(&out.texCoords[border][0], 0.0f, 1.0f, 1.0f, 0.0f);
+    fillLandmarkCoordinates(*previous, width, height, coordinates.get());
 }
 
 void FaceMeshFilter::notifyFaceDetection() {
