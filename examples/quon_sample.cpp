@@ -18,6 +18,9 @@
 #include <stb/stb_image_write.h>
 
 #include "EffectsManager.h"
+#include "core/ILumoEngine.h"
+#include "filters/FilterRef.h"
+#include "filters/FilterType.h"
 #include "eagl/EAGLContext.h"
 #include "quon_effects.h"
 
@@ -30,6 +33,8 @@ struct Options {
     std::string buffer;  // empty: texture mode; "rgba" or "i420": an in-memory frame
     std::vector<std::string> models;
     bool faceDetection = false;
+    bool debugLandmarks = false;
+    bool light = false;
 };
 
 // The frame being processed, for the face detection lines (the callback runs inside the call).
@@ -38,14 +43,17 @@ int gFrame = 0;
 void usage() {
     std::fprintf(stderr,
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
-                 "                   [--models DIR]... [--face-detection]\n"
+                 "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
                  "  --buffer  hand the frame over in memory, as RGBA or as I420, instead of as a\n"
                  "            GL texture (default: texture)\n"
                  "  --models  a model directory to load before the instance is made (repeatable)\n"
-                 "  --face-detection  switch face detection on and print the faces of every frame\n");
+                 "  --face-detection  switch face detection on and print the faces of every frame\n"
+                 "  --debug-landmarks  draw the face landmarks and face box over the frame (needs the\n"
+                 "            face models: --models DIR)\n"
+                 "  --light   light streaks over the face (needs the face models)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -90,6 +98,10 @@ bool parse(int argc, char** argv, Options* options) {
             options->models.push_back(v);
         } else if (arg == "--face-detection") {
             options->faceDetection = true;
+        } else if (arg == "--debug-landmarks") {
+            options->debugLandmarks = true;
+        } else if (arg == "--light") {
+            options->light = true;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -246,6 +258,24 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
     return i420ToRgba(frame);
 }
 
+// Filters that no C function switches on, made through the handle's engine: the landmark debug
+// view and the light effect, which stickers otherwise create. Each brings the face mesh with it.
+void addEngineFilters(quon_effects_handle handle, const Options& options) {
+    auto instance = EffectsManager::getInstance()->findInstance(handle);
+    lumo::ILumoEngine* engine = instance ? instance->getEngine() : nullptr;
+    if (!engine) return;
+    const struct {
+        bool wanted;
+        lumo::FilterType type;
+    } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark}, {options.light, lumo::FilterType_MogicLight}};
+    for (const auto& filter : filters) {
+        if (!filter.wanted) continue;
+        lumo::IFilterRef* ref = nullptr;
+        engine->createFilter(filter.type, &ref, nullptr);
+        delete ref;  // the filter stays in the chain; the handle is not needed here
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,6 +318,7 @@ int main(int argc, char** argv) {
         quon_effects_enable_face_detection(handle, true);
     }
     quon_effects_init_env(handle, width, height);
+    addEngineFilters(handle, options);
 
     double totalMs = 0;
     std::vector<unsigned char> pixels;

@@ -10,6 +10,8 @@
 #include "filters/convert/TextureConvertFilter.h"
 #include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
+#include "filters/debug/LandmarkFilter.h"
+#include "filters/light/MogicLightFilter.h"
 
 namespace lumo {
 
@@ -59,9 +61,9 @@ const std::vector<Row>& table() {
         {FilterType_BackgroundMosaic, nullptr},         // filter::BackgroundMosaicFilter
         {FilterType_BackgroundBlur, nullptr},           // filter::BackgroundBlurFilter
         {FilterType_Lookup, nullptr},                   // filter::LookupFilter
-        {FilterType_Landmark, nullptr},                 // filter::LandmarkFilter
+        {FilterType_Landmark, make<filter::LandmarkFilter>},
         {FilterType_Cocos, nullptr},                    // CocosFilter
-        {FilterType_MogicLight, nullptr},               // filter::MogicLightFilter
+        {FilterType_MogicLight, make<filter::MogicLightFilter>},
         {FilterType_UVFaceFilm, nullptr},               // filter::UVFaceFilmFilter
         {FilterType_FaceFilm, nullptr},                 // filter::FaceFilmFilter
         {FilterType_Foreground, nullptr},               // filter::ForegroundFilter

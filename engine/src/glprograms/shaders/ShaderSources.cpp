@@ -4,6 +4,7 @@ std::vector<ShaderGroup> allShaderGroups() {
     return {
         convertShaders(),
         lineShaders(),
+        mogicLightShaders(),
         shapeShaders(),
     };
 }

@@ -22,6 +22,7 @@ struct ShaderGroup {
 
 ShaderGroup convertShaders();
 ShaderGroup lineShaders();
+ShaderGroup mogicLightShaders();
 ShaderGroup shapeShaders();
 
 std::vector<ShaderGroup> allShaderGroups();
