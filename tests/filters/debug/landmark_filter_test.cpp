@@ -86,6 +86,22 @@ TEST_F(LandmarkFilterTest, MarksThePortraitFacesLandmarks) {
     EXPECT_EQ(out.at(40, 400), plain.at(40, 400));
 }
 
+// The face the real models find on her: the dots sit on her nose, lips and eyes.
+TEST_F(LandmarkFilterTest, MarksTheFaceTheModelsFind) {
+    lumotest::TestFace face;
+    std::string why;
+    if (!lumotest::realPortraitFace(&face, &why)) GTEST_SKIP() << why;
+    lumotest::ScopedPublishedFace published(face);
+    const Image out = render();
+    // The models ran at the inner size; the dots are looked for on the 512 x 512 frame.
+    const float scale = static_cast<float>(kSize) / face.width;
+    for (int point : kMeshPoints) {
+        const float at[2] = {face.landmarks.faces[0].points[point][0] * scale,
+                             face.landmarks.faces[0].points[point][1] * scale};
+        EXPECT_TRUE(isWhite(pixelAt(out, at))) << "mesh point " << point;
+    }
+}
+
 struct ScoreCase {
     const char* name;
     float score;
