@@ -1,10 +1,20 @@
 // Shared pieces of the benchmarks: a log sink that drops everything (as the SDK's does for
-// info messages, so printing is not measured) and a millisecond stopwatch.
+// info messages, so printing is not measured), a millisecond stopwatch, and the bare full-frame
+// copy that frame benchmarks print their figures beside.
 #pragma once
 
+#include <GLES3/gl3.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 
 #include "core/Log.h"
+#include "core/LumoService.h"
+#include "gl/GLUtils.h"
+#include "glprograms/base/FullDrawProgram.h"
+#include "support/GLTestSupport.h"
+#include "texture/LumoTexture.h"
 
 namespace lumobench {
 
@@ -18,5 +28,60 @@ using Clock = std::chrono::steady_clock;
 inline double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// What a GL benchmark runs in: the surfaceless platform, a dropping sink as the engine's log and a
+// host context current on the calling thread, for the life of the object (declare it first).
+class GLBench {
+public:
+    GLBench() {
+        setenv("EGL_PLATFORM", "surfaceless", 0);
+        lumo::getService()->setLog(&mSink);
+        mHost = std::make_unique<lumotest::HostContext>();
+    }
+    ~GLBench() {
+        mHost.reset();
+        lumo::getService()->setLog(nullptr);
+    }
+    GLBench(const GLBench&) = delete;
+    GLBench& operator=(const GLBench&) = delete;
+    bool ok() const { return mHost->ok(); }
+
+private:
+    DroppingLog mSink;
+    std::unique_ptr<lumotest::HostContext> mHost;
+};
+
+// One full-frame copy pass of `source` into a texture of its size, on the calling thread's
+// context, finished before it returns.
+class CopyPass {
+public:
+    CopyPass(GLuint source, int width, int height)
+        : mSource(static_cast<int>(source), width, height, 0),
+          mTarget(create2DTexture(nullptr, width, height, GL_RGBA)),
+          mFrameBuffer(genFramebuffer()),
+          mProgram(makeProgram<FullDrawProgram>()) {}
+    ~CopyPass() {
+        mProgram.reset();
+        deleteFramebuffer(&mFrameBuffer);
+        ::deleteTexture(static_cast<int>(mTarget));
+    }
+    CopyPass(const CopyPass&) = delete;
+    CopyPass& operator=(const CopyPass&) = delete;
+
+    // Milliseconds of one copy.
+    double timeMs() {
+        const auto start = Clock::now();
+        bind_fbo(mTarget, static_cast<GLuint>(mFrameBuffer));
+        FullDrawProgram::drawTexture(mProgram.get(), &mSource, true);
+        glFinish();
+        return msSince(start);
+    }
+
+private:
+    lumo::LumoTexture mSource;
+    GLuint mTarget;
+    int mFrameBuffer;
+    std::unique_ptr<FullDrawProgram> mProgram;
+};
 
 }  // namespace lumobench

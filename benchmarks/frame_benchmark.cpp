@@ -9,76 +9,51 @@
 
 #include <GLES3/gl3.h>
 
-#include <chrono>
-#include <cstdlib>
-
 #include "BenchSupport.h"
-#include "core/Log.h"
 #include "core/LumoEngine.h"
-#include "core/LumoService.h"
-#include "gl/GLUtils.h"
-#include "glprograms/base/FullDrawProgram.h"
 #include "support/GLTestSupport.h"
 
 namespace {
 
 using lumobench::Clock;
-using lumobench::DroppingLog;
 using lumobench::msSince;
 
 void BM_FrameBesideCopy(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    DroppingLog sink;
-    lumo::getService()->setLog(&sink);
-    {
-        lumotest::HostContext host;
-        if (!host.ok()) {
-            state.SkipWithError("no GL context");
-            lumo::getService()->setLog(nullptr);
-            return;
-        }
-        GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
-        GLuint copyTarget = create2DTexture(nullptr, width, height, GL_RGBA);
-        int fbo = genFramebuffer();
-        auto copyProgram = makeProgram<FullDrawProgram>();
-
-        lumo::LumoEngine engine;
-        engine.init(width, height);
-        lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
-        lumo::LumoTexture copySource(static_cast<int>(input), width, height, 0);
-        for (int i = 0; i < 3; ++i) engine.render(&frame);  // warm the pool and the programs
-
-        double frameMs = 0, copyMs = 0;
-        for (auto _ : state) {
-            auto start = Clock::now();
-            engine.render(&frame);
-            double oneFrame = msSince(start);
-
-            start = Clock::now();
-            bind_fbo(copyTarget, static_cast<GLuint>(fbo));
-            FullDrawProgram::drawTexture(copyProgram.get(), &copySource, true);
-            glFinish();
-            double oneCopy = msSince(start);
-
-            frameMs += oneFrame;
-            copyMs += oneCopy;
-            state.SetIterationTime(oneFrame / 1000.0);
-        }
-        const double n = static_cast<double>(state.iterations());
-        state.counters["frame_ms"] = frameMs / n;
-        state.counters["copy_ms"] = copyMs / n;
-        state.counters["ratio"] = frameMs / copyMs;
-        state.counters["passes_ratio"] = frameMs / (2.0 * copyMs);
-
-        engine.unInit();
-        copyProgram.reset();
-        deleteFramebuffer(&fbo);
-        ::deleteTexture(static_cast<int>(copyTarget));
-        lumotest::deleteTexture(input);
+    lumobench::GLBench bench;
+    if (!bench.ok()) {
+        state.SkipWithError("no GL context");
+        return;
     }
-    lumo::getService()->setLog(nullptr);
+    GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
+    lumobench::CopyPass copy(input, width, height);
+
+    lumo::LumoEngine engine;
+    engine.init(width, height);
+    lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
+    for (int i = 0; i < 3; ++i) engine.render(&frame);  // warm the pool and the programs
+
+    double frameMs = 0, copyMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        engine.render(&frame);
+        double oneFrame = msSince(start);
+
+        double oneCopy = copy.timeMs();
+
+        frameMs += oneFrame;
+        copyMs += oneCopy;
+        state.SetIterationTime(oneFrame / 1000.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frameMs / n;
+    state.counters["copy_ms"] = copyMs / n;
+    state.counters["ratio"] = frameMs / copyMs;
+    state.counters["passes_ratio"] = frameMs / (2.0 * copyMs);
+
+    engine.unInit();
+    lumotest::deleteTexture(input);
 }
 
 BENCHMARK(BM_FrameBesideCopy)

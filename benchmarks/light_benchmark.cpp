@@ -8,95 +8,73 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstdlib>
 
 #include "BenchSupport.h"
 #include "core/LumoEngine.h"
-#include "core/LumoService.h"
 #include "filters/FilterRef.h"
-#include "gl/GLUtils.h"
-#include "glprograms/base/FullDrawProgram.h"
 #include "support/GLTestSupport.h"
 #include "support/PublishedFace.h"
 
 namespace {
 
 using lumobench::Clock;
-using lumobench::DroppingLog;
 using lumobench::msSince;
 
 void BM_LightBesideCopy(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    DroppingLog sink;
-    lumo::getService()->setLog(&sink);
-    {
-        lumotest::HostContext host;
-        if (!host.ok()) {
-            state.SkipWithError("no GL context");
-            lumo::getService()->setLog(nullptr);
-            return;
-        }
-        // The canonical face over the middle of the frame.
-        lumotest::ScopedPublishedFace face(lumotest::canonicalFace(width, height, width * 0.35f, height * 0.2f,
-                                                                   width * 0.65f, height * 0.7f));
-        GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
-        GLuint copyTarget = create2DTexture(nullptr, width, height, GL_RGBA);
-        int fbo = genFramebuffer();
-        auto copyProgram = makeProgram<FullDrawProgram>();
-
-        lumo::LumoEngine light;
-        light.init(width, height);
-        lumo::IFilterRef* refs[3] = {};
-        light.createFilter(lumo::FilterType_FaceMesh, &refs[0], nullptr);
-        light.createFilter(lumo::FilterType_MogicLight, &refs[1], nullptr);
-        lumo::LumoEngine plain;
-        plain.init(width, height);
-        plain.createFilter(lumo::FilterType_FaceMesh, &refs[2], nullptr);
-
-        lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
-        lumo::LumoTexture copySource(static_cast<int>(input), width, height, 0);
-        for (int i = 0; i < 3; ++i) {  // warm the pools and the programs
-            light.render(&frame);
-            plain.render(&frame);
-        }
-
-        double lightMs = 0, plainMs = 0, copyMs = 0;
-        for (auto _ : state) {
-            auto start = Clock::now();
-            light.render(&frame);
-            const double oneLight = msSince(start);
-
-            start = Clock::now();
-            plain.render(&frame);
-            plainMs += msSince(start);
-
-            start = Clock::now();
-            bind_fbo(copyTarget, static_cast<GLuint>(fbo));
-            FullDrawProgram::drawTexture(copyProgram.get(), &copySource, true);
-            glFinish();
-            copyMs += msSince(start);
-
-            lightMs += oneLight;
-            state.SetIterationTime(oneLight / 1000.0);
-        }
-        const double n = static_cast<double>(state.iterations());
-        state.counters["light_ms"] = lightMs / n;
-        state.counters["plain_ms"] = plainMs / n;
-        state.counters["copy_ms"] = copyMs / n;
-        state.counters["ratio"] = lightMs / copyMs;
-        state.counters["effect_copies"] = (lightMs - plainMs) / copyMs;
-
-        for (lumo::IFilterRef* ref : refs) delete ref;
-        light.unInit();
-        plain.unInit();
-        copyProgram.reset();
-        deleteFramebuffer(&fbo);
-        ::deleteTexture(static_cast<int>(copyTarget));
-        lumotest::deleteTexture(input);
+    lumobench::GLBench bench;
+    if (!bench.ok()) {
+        state.SkipWithError("no GL context");
+        return;
     }
-    lumo::getService()->setLog(nullptr);
+    // The canonical face over the middle of the frame.
+    lumotest::ScopedPublishedFace face(lumotest::canonicalFace(width, height, width * 0.35f, height * 0.2f,
+                                                               width * 0.65f, height * 0.7f));
+    GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
+    lumobench::CopyPass copy(input, width, height);
+
+    lumo::LumoEngine light;
+    light.init(width, height);
+    lumo::IFilterRef* refs[3] = {};
+    light.createFilter(lumo::FilterType_FaceMesh, &refs[0], nullptr);
+    light.createFilter(lumo::FilterType_MogicLight, &refs[1], nullptr);
+    lumo::LumoEngine plain;
+    plain.init(width, height);
+    plain.createFilter(lumo::FilterType_FaceMesh, &refs[2], nullptr);
+
+    lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
+    for (int i = 0; i < 3; ++i) {  // warm the pools and the programs
+        light.render(&frame);
+        plain.render(&frame);
+    }
+
+    double lightMs = 0, plainMs = 0, copyMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        light.render(&frame);
+        const double oneLight = msSince(start);
+
+        start = Clock::now();
+        plain.render(&frame);
+        plainMs += msSince(start);
+
+        copyMs += copy.timeMs();
+
+        lightMs += oneLight;
+        state.SetIterationTime(oneLight / 1000.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["light_ms"] = lightMs / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["copy_ms"] = copyMs / n;
+    state.counters["ratio"] = lightMs / copyMs;
+    state.counters["effect_copies"] = (lightMs - plainMs) / copyMs;
+
+    for (lumo::IFilterRef* ref : refs) delete ref;
+    light.unInit();
+    plain.unInit();
+    lumotest::deleteTexture(input);
 }
 
 BENCHMARK(BM_LightBesideCopy)

@@ -1,7 +1,5 @@
 // The landmark debug view on real GL: the portrait with a known face published in the face mesh
-// filter's place, read back and compared with a golden and at the landmark positions. The engine
-// draws the 512 x 512 portrait at its inner size (540 x 540), so pixels away from the marks are
-// compared with the portrait through an engine without effects, not with the file.
+// filter's place, read back and compared with a golden and at the landmark positions.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +12,7 @@
 #include "core/LumoContext.h"
 #include "support/FaceTestSupport.h"
 #include "support/GoldenImage.h"
+#include "support/PortraitEffectTest.h"
 #include "support/PublishedFace.h"
 
 namespace {
@@ -21,7 +20,7 @@ namespace {
 using lumotest::Image;
 using lumotest::Rgba;
 
-constexpr int kSize = 512;
+constexpr int kSize = lumotest::kPortraitSize;
 
 bool isWhite(Rgba c) { return c.r >= 240 && c.g >= 240 && c.b >= 240; }
 bool isRed(Rgba c) { return c.r >= 240 && c.g <= 15 && c.b <= 15; }
@@ -37,16 +36,8 @@ Rgba pixelAt(const Image& image, const float* point) {
 constexpr int kMeshPoints[] = {1, 4, 13, 145, 374};
 constexpr int kJawExtraPoints[] = {4, 7, 16};
 
-class LandmarkFilterTest : public ::testing::Test {
+class LandmarkFilterTest : public lumotest::PortraitEffectTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.ok());
-        portrait = lumotest::loadPng(lumotest::astronautImagePath());
-        ASSERT_EQ(portrait.width, kSize);
-        lumotest::EffectHarness plainHarness(kSize, kSize);
-        plain = plainHarness.render(portrait);
-    }
-
     // The portrait through the debug view, with whatever stands in for the face mesh filter.
     Image render() {
         lumotest::EffectHarness harness(kSize, kSize);
@@ -55,10 +46,6 @@ protected:
         EXPECT_TRUE(harness.errors().errors().empty());
         return out;
     }
-
-    lumotest::HostContext host;
-    Image portrait;
-    Image plain;
 };
 
 // White dots on the mesh points, red ones on the extra outline points, a white box just outside

@@ -2,12 +2,16 @@
 // filter's place (flat, so the streaks are straight bands) and the clock held still.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "support/FaceTestSupport.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/PortraitEffectTest.h"
 #include "support/PublishedFace.h"
 #include "util/TimeUtil.h"
 
@@ -16,7 +20,7 @@ namespace {
 using lumotest::Image;
 using lumotest::Rgba;
 
-constexpr int kSize = 512;
+constexpr int kSize = lumotest::kPortraitSize;
 // A clock reading in the style of the wall clock, a whole number of 1000 s: the effect sees
 // seconds modulo 1000, so kEpochMs + 13000 shows what 13 s shows.
 constexpr double kEpochMs = 1.7e12;
@@ -27,15 +31,8 @@ int channelDifference(Rgba a, Rgba b) {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
-class MogicLightFilterTest : public ::testing::Test {
+class MogicLightFilterTest : public lumotest::PortraitEffectTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(host.ok());
-        portrait = lumotest::loadPng(lumotest::astronautImagePath());
-        ASSERT_EQ(portrait.width, kSize);
-        lumotest::EffectHarness plainHarness(kSize, kSize);
-        plain = plainHarness.render(portrait);
-    }
     void TearDown() override { lumo::clearFixedTimeMs(); }
 
     Image renderAt(lumotest::EffectHarness& harness, double ms) {
@@ -50,10 +47,6 @@ protected:
         EXPECT_NE(harness->createFilter(lumo::FilterType_FaceMesh), nullptr);
         return harness;
     }
-
-    lumotest::HostContext host;
-    Image portrait;
-    Image plain;
 };
 
 TEST_F(MogicLightFilterTest, StreaksAtTwoClockReadingsMatchTheirGoldens) {
