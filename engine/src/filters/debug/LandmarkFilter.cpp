@@ -2,7 +2,6 @@
 
 #include "ai/face/model/FaceTypes.h"
 #include "core/LumoContext.h"
-#include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/base/ShapeProgram.h"
 
@@ -51,7 +50,6 @@ std::shared_ptr<LumoTexture> LandmarkFilter::onRender(RenderParams* params) {
         mShapeProgram->drawRect(kWhite, left, bottom, static_cast<float>(region.width) + 2 * kRegionBorder,
                                 static_cast<float>(region.height) + 2 * kRegionBorder, kRegionBorder);
     }
-    LUMO_GL_CHECK("");
     return params->output;
 }
 

@@ -5,7 +5,6 @@
 
 #include "ai/face/FaceMeshTopology.h"
 #include "core/LumoContext.h"
-#include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/base/TextureMeshProgram.h"
 #include "glprograms/light/MogicLightProgram.h"
@@ -71,7 +70,6 @@ std::shared_ptr<LumoTexture> MogicLightFilter::onRender(RenderParams* params) {
     draw.indexCount = static_cast<int>(mTriangles.size());
     draw.viewport = LumoRectangle(0, 0, mOutputTexture.width, mOutputTexture.height);
     mLightProgram->draw(&draw);
-    LUMO_GL_CHECK("");
     return params->output;
 }
 

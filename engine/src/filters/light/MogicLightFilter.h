@@ -3,7 +3,7 @@
 // The streaks follow the wall clock (currentTimeMs), not the frame count.
 // Reads:     face landmarks (data key 10001) when present; without a face the frame is copied.
 // Publishes: nothing.
-// Order 1000; declares no dependency (stickers create it beside the face mesh filter).
+// Order 1000; declares no dependency: it lights a face only while a face mesh filter publishes one.
 #pragma once
 
 #include <cstdint>
