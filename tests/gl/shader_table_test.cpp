@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gl/GLUtils.h"
+#include "glprograms/blur/GaussPassProgram.h"
 #include "glprograms/convert/YUVDownloadProgram.h"
 #include "glprograms/convert/YUVUploadProgram.h"
 #include "glprograms/shaders/ShaderSources.h"
@@ -101,6 +102,28 @@ TEST(ShaderTable, AssembledYUVSourcesCompileOnMesaAndValidate) {
             ValidatorResult result = validate("shaders/convert/assembled.frag", source.c_str(), index++);
             EXPECT_EQ(result.status, 0) << "format " << format << ":\n" << result.output;
         }
+    }
+}
+
+// The Gaussian pass generates its sources per radius: with and without the taps offset in the
+// fragment shader, and the single-tap pass of a radius below one.
+TEST(ShaderTable, GeneratedGaussianSourcesCompileOnMesaAndValidate) {
+    lumotest::HostContext host;
+    ASSERT_TRUE(host.ok());
+    int index = 20000;
+    for (float radius : {0.0f, 1.0f, 8.0f, 20.0f}) {
+        const int n = GaussPassProgram::sampleRadiusFor(radius);
+        const std::string sources[2] = {GaussPassProgram::makeVertexSource(n, radius),
+                                        GaussPassProgram::makeFragmentSource(n, radius)};
+        const char* keys[2] = {"shaders/blur/generated.vert", "shaders/blur/generated.frag"};
+        for (int i = 0; i < 2; ++i) {
+            GLuint shader = compile_shader_text(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, sources[i].c_str());
+            EXPECT_NE(shader, 0u) << "radius " << radius << ":\n" << sources[i];
+            if (shader) glDeleteShader(shader);
+            ValidatorResult result = validate(keys[i], sources[i].c_str(), index++);
+            EXPECT_EQ(result.status, 0) << "radius " << radius << ":\n" << result.output;
+        }
+        EXPECT_GT(createProgram(sources[0].c_str(), sources[1].c_str()), 0) << "radius " << radius;
     }
 }
 

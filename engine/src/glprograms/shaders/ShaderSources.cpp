@@ -2,7 +2,11 @@
 
 std::vector<ShaderGroup> allShaderGroups() {
     return {
+        averageShaders(),
+        blurShaders(),
         convertShaders(),
+        facialShaders(),
+        guidedShaders(),
         lineShaders(),
         mogicLightShaders(),
         shapeShaders(),

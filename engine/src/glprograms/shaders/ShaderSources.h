@@ -20,7 +20,11 @@ struct ShaderGroup {
     size_t count;
 };
 
+ShaderGroup averageShaders();
+ShaderGroup blurShaders();
 ShaderGroup convertShaders();
+ShaderGroup facialShaders();
+ShaderGroup guidedShaders();
 ShaderGroup lineShaders();
 ShaderGroup mogicLightShaders();
 ShaderGroup shapeShaders();

@@ -1,0 +1,26 @@
+// Box mean along one direction: the 2 radius + 1 taps around each pixel, vertical or horizontal,
+// each channel averaged over the taps that lie inside the texture (negative coordinates are
+// mirrored in). Draws over the plain quad (no matrix, not mirrored).
+#pragma once
+
+#include "gl/GLProgram.h"
+#include "texture/LumoTexture.h"
+
+class AverageProgram : public GLProgram {
+public:
+    static constexpr int kVertical = 1;
+
+    void init() override;
+    int onDraw(DrawParams* params) override;
+
+    // Draws into the bound frame buffer with viewport (0, 0, source size); direction kVertical or
+    // anything else for horizontal. Radii above kMaxRadius are taken as kMaxRadius.
+    void drawAverage(lumo::LumoTexture* source, int direction, int radius);
+
+    static constexpr int kMaxRadius = 16;
+
+private:
+    lumo::LumoTexture* source = nullptr;  // not owned
+    int direction = 0;
+    int radius = 0;
+};

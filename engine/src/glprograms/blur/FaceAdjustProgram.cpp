@@ -1,0 +1,27 @@
+#include "glprograms/blur/FaceAdjustProgram.h"
+
+#include "gl/GLUtils.h"
+#include "glprograms/shaders/ShaderTable.h"
+#include "texture/LumoTexture.h"
+
+void FaceAdjustProgram::init() {
+    programHandle = createProgram(getShader("shaders/facial/beauty_adjust_fragment.shader"));
+}
+
+int FaceAdjustProgram::onDraw(DrawParams* params) {
+    if (!params->textures || params->textureCount < 3) return -1;
+    glUseProgram(static_cast<GLuint>(programHandle));
+    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
+    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
+    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
+    bindTexture2D("uTexture", static_cast<GLuint>(params->textures[0].id), 0);
+    bindTexture2D("blurTexture", static_cast<GLuint>(params->textures[1].id), 1);
+    bindTexture2D("highPassBlurTexture", static_cast<GLuint>(params->textures[2].id), 2);
+    const bool hasSkin = params->textureCount == 4;
+    setUniform1i("hasSkin", hasSkin ? 1 : 0);
+    if (hasSkin) bindTexture2D("skinTexture", static_cast<GLuint>(params->textures[3].id), 3);
+    setUniform1f("intensity", intensity);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    LUMO_GL_CHECK("onDraw");
+    return 0;
+}

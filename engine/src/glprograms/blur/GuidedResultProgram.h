@@ -1,0 +1,24 @@
+// Guided filter, result: from the box statistics (mean Y, mean Y^2) of yyTexture, per tap
+// a = var / (var + delta) and b = mean (1 - a), averaged over 2 radius + 1 horizontal taps; the
+// source's luminance becomes a Y + b, its chroma kept. Plain quad, not mirrored.
+#pragma once
+
+#include "gl/GLProgram.h"
+#include "glprograms/blur/GuidedYBlurProgram.h"
+#include "texture/LumoTexture.h"
+
+class GuidedResultProgram : public GLProgram {
+public:
+    void init() override;
+    int onDraw(DrawParams* params) override;
+
+    // Into the bound frame buffer, viewport (0, 0, width, height).
+    void drawResult(lumo::LumoTexture* yyTexture, lumo::LumoTexture* source, GuidedParams params, int width,
+                    int height);
+
+private:
+    lumo::LumoTexture* yyTexture = nullptr;  // not owned
+    lumo::LumoTexture* source = nullptr;     // not owned
+    int radius = 0;
+    float delta = 0;
+};

@@ -1,0 +1,26 @@
+// Guided filter, first statistics pass: per pixel the mean of the luminance Y and of Y squared
+// over the 2 radius + 1 horizontal taps inside the texture, written as (mean Y, mean Y^2, 0, 0).
+// Plain quad, not mirrored.
+#pragma once
+
+#include "gl/GLProgram.h"
+#include "texture/LumoTexture.h"
+
+struct GuidedParams {
+    int radius;
+    float delta;
+};
+
+class GuidedYBlurProgram : public GLProgram {
+public:
+    void init() override;
+    int onDraw(DrawParams* params) override;
+
+    // Into the bound frame buffer, viewport (0, 0, source size).
+    void drawYAverage(lumo::LumoTexture* source, GuidedParams params);
+
+private:
+    lumo::LumoTexture* source = nullptr;  // not owned
+    int radius = 0;
+    float delta = 0;
+};
