@@ -100,6 +100,12 @@ void GLProgram::uploadIndices(int count, const uint32_t* indices) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 4, indices, GL_STATIC_DRAW);
 }
 
+void GLProgram::bindStandardQuad(const float* matrix) {
+    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
+    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
+    if (matrix) setUniformMatrix4fv("uPMVMatrix", matrix);
+}
+
 #define LUMO_UNIFORM_SETTER(label, call)       \
     int location = getLocation(name, 1);       \
     if (location < 0) return;                  \

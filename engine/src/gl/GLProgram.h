@@ -60,6 +60,9 @@ public:
     void bindCoordinate4(const std::string& name, int size, const float* data);
     void unbindCoordinate(const std::string& name);
     void uploadIndices(int count, const uint32_t* indices);
+    // The standard full-frame quad on "aPosition" and "aTexCoordinate", and `matrix` (when not
+    // null) on "uPMVMatrix".
+    void bindStandardQuad(const float* matrix);
 
     void setUniformMatrix4fv(const std::string& name, const float* m);
     void setUniform1i(const std::string& name, int value);

@@ -11,9 +11,7 @@ void BilateralBlurProgram::init() {
 
 int BilateralBlurProgram::onDraw(DrawParams* params) {
     glUseProgram(static_cast<GLuint>(programHandle));
-    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
-    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
-    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
+    bindStandardQuad(kMirrorMatrix);
     if (params->textures) {
         const lumo::LumoTexture& source = params->textures[0];
         bindTexture2D("uTexture", static_cast<GLuint>(source.id), 0);

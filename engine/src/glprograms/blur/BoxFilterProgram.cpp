@@ -22,9 +22,7 @@ int BoxFilterProgram::onDraw(DrawParams* params) {
         return -1;
     }
     glUseProgram(static_cast<GLuint>(programHandle));
-    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
-    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
-    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
+    bindStandardQuad(kMirrorMatrix);
     if (params->textures) {
         const lumo::LumoTexture& source = params->textures[0];
         bindTexture2D("uTexture", static_cast<GLuint>(source.id), 0);

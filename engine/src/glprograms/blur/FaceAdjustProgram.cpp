@@ -11,9 +11,7 @@ void FaceAdjustProgram::init() {
 int FaceAdjustProgram::onDraw(DrawParams* params) {
     if (!params->textures || params->textureCount < 3) return -1;
     glUseProgram(static_cast<GLuint>(programHandle));
-    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
-    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
-    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
+    bindStandardQuad(kMirrorMatrix);
     bindTexture2D("uTexture", static_cast<GLuint>(params->textures[0].id), 0);
     bindTexture2D("blurTexture", static_cast<GLuint>(params->textures[1].id), 1);
     bindTexture2D("highPassBlurTexture", static_cast<GLuint>(params->textures[2].id), 2);

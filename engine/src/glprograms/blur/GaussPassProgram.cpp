@@ -172,8 +172,7 @@ void GaussPassProgram::resetProgramHandle(int handle) {
 }
 
 int GaussPassProgram::onDraw(DrawParams* params) {
-    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
-    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
+    bindStandardQuad(nullptr);
     if (params->textures) bindTexture2D("uTexture", static_cast<GLuint>(params->textures[0].id), 0);
     setUniform1f("texelWidthOffset", texelWidth != 0.0f ? 1.0f / texelWidth : 0.0f);
     setUniform1f("texelHeightOffset", texelHeight != 0.0f ? 1.0f / texelHeight : 0.0f);

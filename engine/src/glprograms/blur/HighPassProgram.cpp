@@ -8,9 +8,7 @@ void HighPassProgram::init() { programHandle = createProgram(getShader("shaders/
 
 int HighPassProgram::onDraw(DrawParams* params) {
     glUseProgram(static_cast<GLuint>(programHandle));
-    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
-    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
-    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
+    bindStandardQuad(kMirrorMatrix);
     if (params->textures) {
         bindTexture2D("uTexture", static_cast<GLuint>(params->textures[0].id), 0);
         bindTexture2D("blurTexture", static_cast<GLuint>(params->textures[1].id), 1);

@@ -10,14 +10,12 @@ int MaskFeatherProgram::onDraw(DrawParams* params) {
     if (!params->textures) return -1;
     const lumo::LumoTexture& mask = params->textures[0];
     glUseProgram(static_cast<GLuint>(programHandle));
-    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
-    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
+    bindStandardQuad(kMirrorMatrix);
     setUniform1f("uMaskColor", maskColor);
     setUniform1f("uOtherColor", otherColor);
     setUniform1f("uRadius", radius);
     setUniform1f("uTexPixelStepH", 1.0f / static_cast<float>(mask.width));
     setUniform1f("uTexPixelStepV", 1.0f / static_cast<float>(mask.height));
-    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
     bindTexture2D("uTexture", static_cast<GLuint>(mask.id), 0);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     LUMO_GL_CHECK("onDraw");

@@ -8,9 +8,7 @@ void MaskTextureProgram::init() { programHandle = createProgram(getShader("shade
 int MaskTextureProgram::onDraw(DrawParams* params) {
     if (!params->textures) return -1;
     glUseProgram(static_cast<GLuint>(programHandle));
-    bindCoordinate("aPosition", 2, 4, kStandardQuadPositions);
-    bindCoordinate("aTexCoordinate", 2, 4, kStandardQuadTexCoords);
-    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
+    bindStandardQuad(kMirrorMatrix);
     bindTexture2D("srcTexture", static_cast<GLuint>(params->textures[0].id), 0);
     bindTexture2D("dstTexture", static_cast<GLuint>(params->textures[1].id), 1);
     setUniform1i("hasMask", maskTexture ? 1 : 0);
