@@ -2,21 +2,15 @@
 // results and hands each frame's faces to the host's callback.
 #pragma once
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "EffectsFeature.h"
 #include "ai/face/FaceDetectionCallback.h"
 #include "quon_effects.h"
 
-namespace lumo {
-class ILumoEngine;
-}
-
 class EffectsFaceDetection : public EffectsFeature, public lumo::IFaceDetectionCallback {
 public:
-    explicit EffectsFaceDetection(lumo::ILumoEngine* engine) : mEngine(engine) {}
+    explicit EffectsFaceDetection(std::weak_ptr<lumo::ILumoEngine> engine) : EffectsFeature(std::move(engine)) {}
     ~EffectsFaceDetection() override;
     void onEngineReady() override;
     void onEngineDestroyed() override;
@@ -29,11 +23,9 @@ public:
 private:
     void tryCreate();
 
-    lumo::ILumoEngine* mEngine;
-    std::atomic<bool> mEnabled{false};
-    lumo::IFaceMeshFilterRef* mFaceMesh = nullptr;
-    // Read on the render thread while the host may replace it.
-    std::mutex mCallbackMutex;
+    // Under mMutex.
+    bool mEnabled = false;
+    std::shared_ptr<lumo::IFaceMeshFilterRef> mFaceMesh;
     quon_effects_face_detection_callback mCallback = nullptr;
     void* mUserData = nullptr;
 };

@@ -16,7 +16,7 @@ const int kDestroyOrder[] = {3001, 3002, 3003, 3000, 2086, 4011, 2010, 3051, 305
                              3040, 3004, 3005, 1015, 4100, 3101, 3102, 3103, 3104, 3105};
 
 // The controller class of each effect type; types without a controller in this build yield none.
-std::shared_ptr<EffectsFeature> makeFeature(int type, lumo::ILumoEngine* engine) {
+std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine) {
     switch (type) {
         case 2086: return std::make_shared<EffectsFaceDetection>(engine);
         default: return nullptr;
@@ -28,36 +28,52 @@ EffectsInstance::EffectsInstance() { mFeatures.max_load_factor(1.0f); }
 
 EffectsInstance::~EffectsInstance() { destroy(); }
 
+std::shared_ptr<lumo::ILumoEngine> EffectsInstance::getEngine() const {
+    std::lock_guard<std::mutex> lock(mEngineMutex);
+    return mEngine;
+}
+
 int EffectsInstance::init() {
-    mEngine = lumo::getService()->createEngine();
-    mEngine->setErrorListener(this);
+    std::shared_ptr<lumo::ILumoEngine> engine(lumo::getService()->createEngine());
+    engine->setErrorListener(this);
+    std::lock_guard<std::mutex> lock(mEngineMutex);
+    mEngine = std::move(engine);
     return 0;
 }
 
 int EffectsInstance::destroy() {
+    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
     mState.store(State_Destroyed);
-    // The instance stays registered after destroy, so its controllers go now rather than with it;
-    // they are released while the engine they point to still exists.
+    {
+        std::lock_guard<std::mutex> lock(mCallbackMutex);
+        mErrorCallback = nullptr;
+        mUserData = nullptr;
+    }
+    // The instance stays registered after destroy, so its controllers go now rather than with it.
     std::unordered_map<int, std::shared_ptr<EffectsFeature>> features;
     {
         std::lock_guard<std::mutex> lock(mFeaturesMutex);
         features.swap(mFeatures);
     }
     features.clear();
-    if (mEngine) {
-        mEngine->destroy();
-        delete mEngine;
-        mEngine = nullptr;
-        std::lock_guard<std::mutex> lock(mCallbackMutex);
-        mErrorCallback = nullptr;
-        mUserData = nullptr;
+    std::shared_ptr<lumo::ILumoEngine> engine;
+    {
+        std::lock_guard<std::mutex> lock(mEngineMutex);
+        engine.swap(mEngine);
     }
+    if (engine) {
+        engine->setErrorListener(nullptr);
+        engine->destroy();
+    }
+    // The engine object goes with the last controller call that still holds it.
     return 0;
 }
 
 int EffectsInstance::initEnv(int width, int height) {
-    if (!mEngine || mState.load() != State_New) return 0;
-    mEngine->init(width, height);
+    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
+    if (!engine || mState.load() != State_New) return 0;
+    engine->init(width, height);
     for (int type : kReadyOrder) {
         if (auto feature = getFeature(type)) feature->onEngineReady();
     }
@@ -66,12 +82,14 @@ int EffectsInstance::initEnv(int width, int height) {
 }
 
 int EffectsInstance::uninitEnv() {
-    if (!mEngine || mState.load() != State_Ready) return 0;
-    mEngine->unInit();
+    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
+    if (!engine || mState.load() != State_Ready) return 0;
+    mState.store(State_New);
+    engine->unInit();
     for (int type : kDestroyOrder) {
         if (auto feature = getFeature(type)) feature->onEngineDestroyed();
     }
-    mState.store(State_New);
     return 0;
 }
 
@@ -87,26 +105,42 @@ void EffectsInstance::OnError(int code, const std::string description) {
         callback = mErrorCallback;
         userData = mUserData;
     }
-    if (callback && userData) callback(userData, code, description.c_str());
+    if (!callback || !userData) return;
+    callback(userData, code, description.c_str());
+}
+
+template <typename Frame>
+bool EffectsInstance::withReadyEngine(Frame frame) {
+    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    if (mState.load() != State_Ready) return false;
+    std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
+    if (!engine) return false;
+    frame(*engine);
+    return true;
 }
 
 int EffectsInstance::processTexture(int textureId, int width, int height, int format) {
-    if (!mEngine || mState.load() != State_Ready) return textureId;
-    lumo::LumoTexture texture(textureId, width, height, quon::toEngineColorFormat(format));
-    return mEngine->render(&texture);
+    int result = textureId;
+    withReadyEngine([&](lumo::ILumoEngine& engine) {
+        lumo::LumoTexture texture(textureId, width, height, quon::toEngineColorFormat(format));
+        result = engine.render(&texture);
+    });
+    return result;
 }
 
 void EffectsInstance::processYUV(uint8_t** planes, int* planeSizes, int width, int height, int format) {
-    if (!mEngine || mState.load() != State_Ready) return;
-    lumo::YUVImageBuffer buffer(width, height, planes, planeSizes, quon::toEngineColorFormat(format));
-    mEngine->render(&buffer);
+    withReadyEngine([&](lumo::ILumoEngine& engine) {
+        lumo::YUVImageBuffer buffer(width, height, planes, planeSizes, quon::toEngineColorFormat(format));
+        engine.render(&buffer);
+    });
 }
 
 void EffectsInstance::processBuffer(void* data, unsigned size, int width, int height, int format) {
-    if (!mEngine || mState.load() != State_Ready) return;
-    lumo::DirectImageBuffer buffer(width, height, static_cast<uint8_t*>(data), size,
-                                   quon::toEngineColorFormat(format));
-    mEngine->render(&buffer);
+    withReadyEngine([&](lumo::ILumoEngine& engine) {
+        lumo::DirectImageBuffer buffer(width, height, static_cast<uint8_t*>(data), size,
+                                       quon::toEngineColorFormat(format));
+        engine.render(&buffer);
+    });
 }
 
 std::shared_ptr<EffectsFeature> EffectsInstance::getFeature(int type) {
@@ -114,7 +148,7 @@ std::shared_ptr<EffectsFeature> EffectsInstance::getFeature(int type) {
     if (mState.load() == State_Destroyed) return nullptr;
     auto it = mFeatures.find(type);
     if (it != mFeatures.end()) return it->second;
-    std::shared_ptr<EffectsFeature> feature = makeFeature(type, mEngine);
+    std::shared_ptr<EffectsFeature> feature = makeFeature(type, getEngine());
     if (feature) mFeatures.emplace(type, feature);
     return feature;
 }

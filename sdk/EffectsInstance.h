@@ -1,6 +1,10 @@
 // The object behind one SDK handle: owns one engine and one controller per effect type, tells
 // the controllers when the engine comes and goes, forwards frames and turns engine errors into
 // SDK error codes for the host's callback.
+//
+// Host threads may call one instance concurrently, in any order. The environment, frames and
+// teardown take turns under one lock; controllers reach the engine through weak references (see
+// EffectsFeature), so a destroy never frees an engine that a controller call is still using.
 #pragma once
 
 #include <atomic>
@@ -39,11 +43,19 @@ public:
     void onEngineError(int code, int filterType) override;
 
     int getState() const { return mState.load(); }
-    lumo::ILumoEngine* getEngine() const { return mEngine; }
+    // The engine, empty before init and after destroy.
+    std::shared_ptr<lumo::ILumoEngine> getEngine() const;
 
 private:
+    // Runs `frame` with the engine while the environment is ready; false when it did not run.
+    template <typename Frame>
+    bool withReadyEngine(Frame frame);
+
     std::atomic<int> mState{State_New};
-    lumo::ILumoEngine* mEngine = nullptr;
+    // Held by initEnv, uninitEnv, destroy and the frames for their whole duration.
+    std::mutex mLifecycleMutex;
+    mutable std::mutex mEngineMutex;
+    std::shared_ptr<lumo::ILumoEngine> mEngine;
     // Read on the reporting thread (often the render thread) while the host may change them.
     std::mutex mCallbackMutex;
     EffectsErrorCallback mErrorCallback = nullptr;

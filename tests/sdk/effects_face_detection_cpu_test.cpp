@@ -1,11 +1,15 @@
 // The face detection controller against a stand-in engine: when it creates the face mesh filter,
-// which handle gets its callback, and what reaches the host per frame.
+// which handle gets its callback, what reaches the host per frame, and its handle and engine
+// across host threads.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "EffectsFaceDetection.h"
 #include "core/ILumoEngine.h"
+#include "support/TestSync.h"
 
 namespace {
 
@@ -14,13 +18,17 @@ struct HandleLog {
     int deleted = 0;
     std::vector<bool> enables;
     lumo::IFaceDetectionCallback* callback = nullptr;
+    std::function<void()> onSetEnable;  // runs inside setEnable, before it records
 };
 
 class FakeFaceMeshRef : public lumo::IFaceMeshFilterRef {
 public:
     explicit FakeFaceMeshRef(HandleLog* log) : mLog(log) { ++mLog->created; }
     ~FakeFaceMeshRef() override { ++mLog->deleted; }
-    void setEnable(bool enable) override { mLog->enables.push_back(enable); }
+    void setEnable(bool enable) override {
+        if (mLog->onSetEnable) mLog->onSetEnable();
+        mLog->enables.push_back(enable);
+    }
     bool isEnable() override { return true; }
     void setIntensity(int) override {}
     int getIntensity() override { return 0; }
@@ -36,11 +44,12 @@ public:
     void unInit() override {}
     void destroy() override {}
     int createFilter(lumo::FilterType type, lumo::IFilterRef** out, lumo::FilterInitData*) override {
+        if (onCreate) onCreate();
         types.push_back(type);
         if (out) *out = new FakeFaceMeshRef(&log);
         return 0;
     }
-    void deleteFilter(lumo::IFilterRef*) override {}
+    void deleteFilter(lumo::IFilterRef*) override { ++deletedFilters; }
     int render(lumo::LumoTexture*) override { return 0; }
     void render(lumo::ImageBuffer*) override {}
     void setErrorListener(IEngineErrorListener*) override {}
@@ -49,6 +58,8 @@ public:
 
     std::vector<int> types;
     HandleLog log;
+    int deletedFilters = 0;
+    std::function<void()> onCreate;  // runs first in createFilter
 };
 
 struct HostCalls {
@@ -72,11 +83,14 @@ void* const kHandle = reinterpret_cast<void*>(0x5a5a);
 class EffectsFaceDetectionTest : public ::testing::Test {
 protected:
     void SetUp() override { gHost.calls.clear(); }
-    FakeEngine engine;
+    std::shared_ptr<EffectsFaceDetection> makeController() { return std::make_shared<EffectsFaceDetection>(owner); }
+    std::shared_ptr<FakeEngine> owner = std::make_shared<FakeEngine>();
+    FakeEngine& engine = *owner;
 };
 
 TEST_F(EffectsFaceDetectionTest, CreatesTheFaceMeshFilterOnlyWhenEnabledAndReady) {
-    EffectsFaceDetection controller(&engine);
+    auto controllerOwner = makeController();
+    EffectsFaceDetection& controller = *controllerOwner;
     controller.onEngineReady();
     EXPECT_TRUE(engine.types.empty()) << "not enabled: nothing made";
     EXPECT_EQ(controller.getState(), EffectsFeature::State_Pending);
@@ -88,7 +102,8 @@ TEST_F(EffectsFaceDetectionTest, CreatesTheFaceMeshFilterOnlyWhenEnabledAndReady
 }
 
 TEST_F(EffectsFaceDetectionTest, EnabledBeforeTheEnvironmentCreatesOnReadyAndAgainAfterDestroy) {
-    EffectsFaceDetection controller(&engine);
+    auto controllerOwner = makeController();
+    EffectsFaceDetection& controller = *controllerOwner;
     controller.enable(true);
     EXPECT_TRUE(engine.types.empty());
     controller.onEngineReady();
@@ -101,7 +116,8 @@ TEST_F(EffectsFaceDetectionTest, EnabledBeforeTheEnvironmentCreatesOnReadyAndAga
 }
 
 TEST_F(EffectsFaceDetectionTest, FacesReachTheHostAsTheEngineGaveThem) {
-    EffectsFaceDetection controller(&engine);
+    auto controllerOwner = makeController();
+    EffectsFaceDetection& controller = *controllerOwner;
     controller.setCallback(kHandle, hostCallback);
     controller.enable(true);
     controller.onEngineReady();
@@ -126,7 +142,8 @@ TEST_F(EffectsFaceDetectionTest, FacesReachTheHostAsTheEngineGaveThem) {
 }
 
 TEST_F(EffectsFaceDetectionTest, NothingReachesTheHostWhenOffOrUnregistered) {
-    EffectsFaceDetection controller(&engine);
+    auto controllerOwner = makeController();
+    EffectsFaceDetection& controller = *controllerOwner;
     controller.enable(true);
     controller.onEngineReady();
     lumo::FaceDetectionInfo face;
@@ -145,13 +162,59 @@ TEST_F(EffectsFaceDetectionTest, NothingReachesTheHostWhenOffOrUnregistered) {
 
 TEST_F(EffectsFaceDetectionTest, GoingAwayUnhooksTheFilter) {
     {
-        EffectsFaceDetection controller(&engine);
-        controller.enable(true);
-        controller.onEngineReady();
-        EXPECT_EQ(engine.log.callback, &controller);
+        auto controller = makeController();
+        controller->enable(true);
+        controller->onEngineReady();
+        EXPECT_EQ(engine.log.callback, controller.get());
     }
     EXPECT_EQ(engine.log.callback, nullptr);
     EXPECT_EQ(engine.log.deleted, 1);
+}
+
+// One host thread switches detection off while the environment goes away on another: the handle
+// it is using stays alive until its call returns.
+TEST_F(EffectsFaceDetectionTest, AHandleInUseOutlivesTheEnvironmentGoingAway) {
+    auto controller = makeController();
+    controller->enable(true);
+    controller->onEngineReady();
+    lumotest::Signal inside, release;
+    engine.log.onSetEnable = [&] {
+        inside.open();
+        release.wait();
+    };
+    auto switching = lumotest::launch([&] { controller->enable(false); });
+    inside.wait();
+    controller->onEngineDestroyed();
+    EXPECT_EQ(engine.log.deleted, 0) << "deleted under a running call";
+    release.open();
+    lumotest::expectFinishes(switching, "enable");
+    EXPECT_EQ(engine.log.enables, std::vector<bool>{false});
+    EXPECT_EQ(engine.log.deleted, 1);
+    EXPECT_EQ(controller->getState(), EffectsFeature::State_Idle);
+}
+
+// A creation still under way when the environment ends is dropped, not kept for the next one.
+TEST_F(EffectsFaceDetectionTest, ACreationThatStraddlesTheEnvironmentsEndIsDropped) {
+    auto controller = makeController();
+    controller->onEngineReady();
+    lumotest::Signal creating, release;
+    engine.onCreate = [&] {
+        creating.open();
+        release.wait();
+    };
+    auto enabling = lumotest::launch([&] { controller->enable(true); });
+    creating.wait();
+    controller->onEngineDestroyed();
+    release.open();
+    lumotest::expectFinishes(enabling, "enable");
+    EXPECT_EQ(engine.log.created, 1);
+    EXPECT_EQ(engine.log.deleted, 1);
+    EXPECT_EQ(engine.deletedFilters, 1) << "the stale filter is handed back to the engine";
+    EXPECT_EQ(engine.log.callback, nullptr);
+    engine.onCreate = nullptr;
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.created, 2) << "the next environment creates its own";
+    EXPECT_EQ(engine.log.callback, controller.get());
 }
 
 }  // namespace

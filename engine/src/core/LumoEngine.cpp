@@ -50,7 +50,7 @@ void LumoEngine::init(int width, int height) {
 }
 
 void LumoEngine::initLocked(int width, int height) {
-    if (!mRenderThread) return;  // destroyed
+    if (mDestroyed) return;
     if (mInitialized) {
         LUMO_LOGW(LogTag_Engine, "LumoEngine::init already init!");
         return;
@@ -66,7 +66,9 @@ void LumoEngine::initLocked(int width, int height) {
         mContext->init(mInnerWidth, mInnerHeight);
         mContext->setRenderSize(width, height);
         mConverter->init(mContext);
-        mPendantController = std::make_shared<PendantController>(mContext, mInnerWidth, mInnerHeight);
+        auto pendant = std::make_shared<PendantController>(mContext, mInnerWidth, mInnerHeight);
+        std::lock_guard<std::mutex> parts(mPartsMutex);
+        mPendantController = std::move(pendant);
     });
     // The flag goes up only once the render thread and the context exist, so no caller sees
     // an initialised engine that cannot run a frame yet.
@@ -93,8 +95,32 @@ void LumoEngine::createInternalFilters() {
     }
 }
 
+std::shared_ptr<LumoContext> LumoEngine::getContext() const {
+    std::lock_guard<std::mutex> parts(mPartsMutex);
+    return mContext;
+}
+
+std::shared_ptr<FilterManager> LumoEngine::getFilterManager() const {
+    std::lock_guard<std::mutex> parts(mPartsMutex);
+    return mFilterManager;
+}
+
+std::shared_ptr<RenderThread> LumoEngine::getRenderThread() const {
+    std::lock_guard<std::mutex> parts(mPartsMutex);
+    return mRenderThread;
+}
+
+std::shared_ptr<PendantController> LumoEngine::getPendantController() const {
+    std::lock_guard<std::mutex> parts(mPartsMutex);
+    return mPendantController;
+}
+
 void LumoEngine::unInit() {
     std::lock_guard<std::mutex> lock(mInitMutex);
+    unInitLocked();
+}
+
+void LumoEngine::unInitLocked() {
     if (!mInitialized) {
         LUMO_LOGW(LogTag_Engine, "LumoEngine::unInit no need to call unInit!");
         return;
@@ -105,8 +131,13 @@ void LumoEngine::unInit() {
         LUMO_GL_CHECK("");
         mConvertFilter.reset();
         mTransformFilter.reset();
-        if (mPendantController) mPendantController->removePendant();
-        mPendantController.reset();
+        std::shared_ptr<PendantController> pendant;
+        {
+            std::lock_guard<std::mutex> parts(mPartsMutex);
+            pendant.swap(mPendantController);
+        }
+        if (pendant) pendant->removePendant();
+        pendant.reset();
         mFilterManager->removeAllFilter([](const std::shared_ptr<filter::Filter>&, int, int) {});
         mConverter->release();
         mContext->release();
@@ -116,10 +147,14 @@ void LumoEngine::unInit() {
 }
 
 void LumoEngine::destroy() {
-    if (!mRenderThread) return;
-    LUMO_LOGI(LogTag_Engine, "LumoEngine::destroy");
-    unInit();
+    // One lock across the un-init and the release: a frame waiting for it must find the engine
+    // either running or gone, never half released.
     std::lock_guard<std::mutex> lock(mInitMutex);
+    if (mDestroyed) return;
+    mDestroyed = true;
+    LUMO_LOGI(LogTag_Engine, "LumoEngine::destroy");
+    unInitLocked();
+    std::lock_guard<std::mutex> parts(mPartsMutex);
     mFilterManager.reset();
     mConverter.reset();
     mContext.reset();
@@ -129,24 +164,28 @@ void LumoEngine::destroy() {
 int LumoEngine::createFilter(FilterType type, IFilterRef** out, FilterInitData* initData) {
     LUMO_LOGI(LogTag_CreateFilter, "LumoEngine::createFilter type=%d, initData==null? %d", type,
               initData == nullptr ? 1 : 0);
+    std::shared_ptr<FilterManager> manager = getFilterManager();
+    std::shared_ptr<LumoContext> context = getContext();
     // Always 0: callers learn the outcome from the handle, which stays untouched on failure.
-    if (mFilterManager && mContext) mFilterManager->createFilter(mContext, type, out, initData);
+    if (manager && context) manager->createFilter(context, type, out, initData);
     return 0;
 }
 
 void LumoEngine::deleteFilter(IFilterRef* ref) {
     if (!ref) return;
     LUMO_LOGI(LogTag_Engine, "LumoEngine::deleteFilter type=%d", ref->type);
-    if (!mRenderThread) return;
+    std::shared_ptr<RenderThread> thread = getRenderThread();
+    std::shared_ptr<FilterManager> manager = getFilterManager();
+    if (!thread || !manager) return;
     int id = ref->id;
-    mRenderThread->runOnThread([this, id] { mFilterManager->removeFilter(id); });
+    thread->runOnThread([manager, id] { manager->removeFilter(id); });
 }
 
 int LumoEngine::render(LumoTexture* texture) {
     if (!texture) return -1;
     LUMO_LOGI(LogTag_Render, "LumoEngine::render(LumoTexture) start, texID=%d", texture->id);
     std::lock_guard<std::mutex> lock(mInitMutex);
-    if (!mRenderThread) return texture->id;
+    if (mDestroyed) return texture->id;
     if (!mInitialized) {
         LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
         initLocked(texture->width, texture->height);
@@ -169,7 +208,7 @@ int LumoEngine::render(LumoTexture* texture) {
 void LumoEngine::render(ImageBuffer* buffer) {
     if (!buffer) return;
     std::lock_guard<std::mutex> lock(mInitMutex);
-    if (!mRenderThread) return;
+    if (mDestroyed) return;
     if (!mInitialized) {
         LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
         initLocked(buffer->width, buffer->height);
@@ -210,25 +249,27 @@ void LumoEngine::render(ImageBuffer* buffer) {
 }
 
 void LumoEngine::setErrorListener(IEngineErrorListener* listener) {
-    if (mContext) mContext->setErrorListener(listener);
+    if (auto context = getContext()) context->setErrorListener(listener);
 }
 
 void LumoEngine::setPendant(const char* path) {
-    if (!mInitialized || !mPendantController) {
+    std::shared_ptr<PendantController> pendant = getPendantController();
+    if (!mInitialized.load() || !pendant) {
         LUMO_LOGI(LogTag_Pendant, "LumoEngine::setPendant not init yet!");
         return;
     }
     LUMO_LOGI(LogTag_Pendant, "LumoEngine::setPendant");
-    mPendantController->setPendant(path);
+    pendant->setPendant(path);
 }
 
 void LumoEngine::removePendant() {
-    if (!mInitialized || !mPendantController) {
+    std::shared_ptr<PendantController> pendant = getPendantController();
+    if (!mInitialized.load() || !pendant) {
         LUMO_LOGI(LogTag_Pendant, "LumoEngine::removePendant not init yet!");
         return;
     }
     LUMO_LOGI(LogTag_Pendant, "LumoEngine::removePendant");
-    mPendantController->removePendant();
+    pendant->removePendant();
 }
 
 int LumoEngine::setInputTexture(const std::shared_ptr<LumoTexture>& input) {

@@ -3,6 +3,7 @@
 // through the ordered chain on the render thread while the calling thread waits.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -38,17 +39,20 @@ public:
     void setPendant(const char* path) override;
     void removePendant() override;
 
-    bool isInitialized() const { return mInitialized; }
+    bool isInitialized() const { return mInitialized.load(); }
     int getInnerWidth() const { return mInnerWidth; }
     int getInnerHeight() const { return mInnerHeight; }
     int64_t getFrameCounter() const { return mFrameCounter; }
-    std::shared_ptr<LumoContext> getContext() const { return mContext; }
-    std::shared_ptr<FilterManager> getFilterManager() const { return mFilterManager; }
+    std::shared_ptr<LumoContext> getContext() const;
+    std::shared_ptr<FilterManager> getFilterManager() const;
 
     static const int kCandidateSizes[5][2];
 
 private:
     void initLocked(int width, int height);
+    void unInitLocked();
+    std::shared_ptr<RenderThread> getRenderThread() const;
+    std::shared_ptr<PendantController> getPendantController() const;
     void createInternalFilters();
     int setInputTexture(const std::shared_ptr<LumoTexture>& input);
     void onDrawFrame(const std::shared_ptr<LumoTexture>& input, const std::shared_ptr<LumoTexture>& output);
@@ -57,11 +61,15 @@ private:
     int mInnerWidth = 0;
     int mInnerHeight = 0;
     int64_t mFrameCounter = 0;
-    bool mInitialized = false;
+    std::atomic<bool> mInitialized{false};
+    bool mDestroyed = false;  // under mInitMutex
     double mInitTimestamp = 0;
     double mRenderTimeTotal = 0;
-    // Held across init, unInit and every frame, so a frame never races the engine going away.
+    // Held across init, unInit, destroy and every frame, so a frame never races the engine going away.
     std::mutex mInitMutex;
+    // Guards the members below that destroy releases, for the operations that run without the
+    // init mutex (filter creation and deletion, pendants, the error listener) on any thread.
+    mutable std::mutex mPartsMutex;
     std::shared_ptr<RenderThread> mRenderThread;
     std::unique_ptr<ImageBufferConverter> mConverter;
     std::shared_ptr<filter::TextureConvertFilter> mConvertFilter;
