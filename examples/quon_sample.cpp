@@ -262,7 +262,7 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
 // view and the light effect, which stickers otherwise create. Each brings the face mesh with it.
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
-    lumo::ILumoEngine* engine = instance ? instance->getEngine() : nullptr;
+    std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
     if (!engine) return;
     const struct {
         bool wanted;
