@@ -1,5 +1,6 @@
 #include "ai/face/FaceResults.h"
 
+#include "core/LumoContext.h"
 #include "util/AIUtil.h"
 
 namespace lumo {
@@ -45,6 +46,18 @@ void fillLandmarkCoordinates(const FaceLandmarkResult& result, int width, int he
     const int border = kFaceMeshPointCount + kFaceExtraPointCount;
     makeRectPoints(&out->vertices[border][0], -1.0f, -1.0f, 1.0f, 1.0f);
     makeRectPoints(&out->texCoords[border][0], 0.0f, 1.0f, 1.0f, 0.0f);
+}
+
+std::shared_ptr<FaceLandmarkResult> publishedLandmarks(LumoContext& context) {
+    return std::dynamic_pointer_cast<FaceLandmarkResult>(context.getOutputData(OutputDataKey_FaceLandmark));
+}
+
+const FaceLandmark* firstEffectFace(const FaceLandmarkResult* result) {
+    if (!result) return nullptr;
+    for (int i = 0; i < result->faceCount && i < kMaxFaceCount; ++i) {
+        if (result->faces[i].score >= kEffectFaceMinScore) return &result->faces[i];
+    }
+    return nullptr;
 }
 
 }  // namespace lumo

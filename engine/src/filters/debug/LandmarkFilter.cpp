@@ -1,6 +1,6 @@
 #include "filters/debug/LandmarkFilter.h"
 
-#include "ai/face/model/FaceTypes.h"
+#include "ai/face/FaceResults.h"
 #include "core/LumoContext.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/base/ShapeProgram.h"
@@ -9,7 +9,6 @@ namespace lumo {
 namespace filter {
 
 namespace {
-constexpr float kMinFaceScore = 5.0f;
 constexpr float kWhite[4] = {1, 1, 1, 1};
 constexpr float kRed[4] = {1, 0, 0, 1};
 constexpr float kMeshDot = 3;
@@ -29,14 +28,14 @@ std::shared_ptr<LumoTexture> LandmarkFilter::onRender(RenderParams* params) {
     glClear(GL_COLOR_BUFFER_BIT);
     FullDrawProgram::drawTextureId(mFullDrawProgram.get(), params->input->id, mWidth, mHeight, true);
 
-    auto result = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
+    std::shared_ptr<FaceLandmarkResult> result = publishedLandmarks(*mContext);
     if (!result) return params->output;
 
     // Face points are pixels with y up from the bottom row: window row = height - y.
     const float inputHeight = static_cast<float>(params->input->height);
     for (int f = 0; f < result->faceCount && f < kMaxFaceCount; ++f) {
         const FaceLandmark& face = result->faces[f];
-        if (face.score < kMinFaceScore) continue;
+        if (face.score < kEffectFaceMinScore) continue;
         for (const auto& point : face.points) {
             mShapeProgram->drawPoint(kWhite, point[0] - 1, height - point[1] - 1, kMeshDot, kMeshDot);
         }

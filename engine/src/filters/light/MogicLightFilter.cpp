@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/face/FaceMeshTopology.h"
+#include "ai/face/FaceResults.h"
 #include "core/LumoContext.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/base/TextureMeshProgram.h"
@@ -35,7 +36,7 @@ std::shared_ptr<LumoTexture> MogicLightFilter::onRender(RenderParams* params) {
     mCopyProgram->setBlendEnable(false);
     mCopyProgram->draw(*params->input, false);
 
-    auto result = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
+    std::shared_ptr<FaceLandmarkResult> result = publishedLandmarks(*mContext);
     if (!result || result->faceCount <= 0) return params->output;
 
     const float width = static_cast<float>(mOutputTexture.width);
