@@ -9,6 +9,7 @@
 #include "gl/GLUtils.h"
 #include "support/GLTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/PlainEglHost.h"
 
 using lumotest::Image;
 using lumotest::Rgba;
@@ -50,6 +51,7 @@ TEST(RenderContextShareGroup, JoinsTheGroupOfAnOpenGLES3Host) {
     bool visible = false;
     ASSERT_TRUE(onRenderThread(context, [&] {
         EXPECT_EQ(eagl::contextAPI(context.getOwnContext()), 3);
+        EXPECT_TRUE(context.reachesShareSource());
         visible = glIsTexture(hostTexture) == GL_TRUE;
         GLuint fbo = static_cast<GLuint>(genFramebuffer());
         context.dumpToBuffer(fbo, hostTexture, 8, 4, seen.pixels.data());
@@ -68,11 +70,13 @@ TEST(RenderContextShareGroup, DoesNotShareWithAnOlderApiOrWithoutAHost) {
         int hostApi;  // 0: no host context
         const char* message;
         int level;
+        bool reaches;  // nothing needs sharing without a host context
     } cases[] = {
         {"OpenGL ES 2 host", eagl::kEAGLRenderingAPIOpenGLES2,
-         "RenderContext::createContext, share context failed, current context gl version is 2", lumo::LogLevel_Error},
+         "RenderContext::createContext, share context failed, current context gl version is 2", lumo::LogLevel_Error,
+         false},
         {"no host", 0, "RenderContext::createContext, have no share context, create context directly",
-         lumo::LogLevel_Info},
+         lumo::LogLevel_Info, true},
     };
     for (const Case& c : cases) {
         std::unique_ptr<lumotest::HostContext> host;
@@ -85,9 +89,13 @@ TEST(RenderContextShareGroup, DoesNotShareWithAnOlderApiOrWithoutAHost) {
         lumotest::LogCapture log;
         RenderContext context(4, 4);
         bool visible = true;
-        ASSERT_TRUE(onRenderThread(context, [&] { visible = hostTexture && glIsTexture(hostTexture) == GL_TRUE; }))
-            << c.name;
+        bool reaches = !c.reaches;
+        ASSERT_TRUE(onRenderThread(context, [&] {
+            visible = hostTexture && glIsTexture(hostTexture) == GL_TRUE;
+            reaches = context.reachesShareSource();
+        })) << c.name;
         EXPECT_FALSE(visible) << c.name;
+        EXPECT_EQ(reaches, c.reaches) << c.name;
         int matching = 0;
         for (const auto& record : log.records()) {
             if (record.message == std::string("[lumo::engine] ") + c.message) {
@@ -99,6 +107,30 @@ TEST(RenderContextShareGroup, DoesNotShareWithAnOlderApiOrWithoutAHost) {
         EXPECT_EQ(log.count("create conext succeed, gl version:3"), 1) << c.name;
         if (hostTexture) lumotest::deleteTexture(hostTexture);
     }
+}
+
+// A host context whose reset strategy the engine's context does not repeat: EGL refuses to share
+// with it, and the engine goes on with a context of its own that cannot reach the host's textures.
+TEST(RenderContextShareGroup, GoesOnWithAContextOfItsOwnWhenEglRefusesTheGroup) {
+    lumotest::PlainEglHost::Options options;
+    options.loseContextOnReset = true;
+    lumotest::PlainEglHost host(options);
+    ASSERT_TRUE(host.ok()) << host.why();
+    GLuint hostTexture = lumotest::uploadTexture(distinctPixels(4, 4));
+    lumotest::LogCapture log;
+    RenderContext context(4, 4);
+    bool visible = true, reaches = true;
+    ASSERT_TRUE(onRenderThread(context, [&] {
+        visible = glIsTexture(hostTexture) == GL_TRUE;
+        reaches = context.reachesShareSource();
+    }));
+    EXPECT_FALSE(visible);
+    EXPECT_FALSE(reaches);
+    EXPECT_EQ(log.levelOf("RenderContext::createContext, create context in share group failed, create context "
+                          "directly"),
+              lumo::LogLevel_Error);
+    EXPECT_EQ(log.count("create conext succeed, gl version:3"), 1);
+    lumotest::deleteTexture(hostTexture);
 }
 
 class RenderContextReadBack : public ::testing::Test {

@@ -79,15 +79,7 @@ TEST_F(FaceDetectionThroughC, TheAstronautsFaceIsReportedEveryFrame) {
         ASSERT_EQ(faces.size(), 1u);
         const quon_effects_rect& r = faces[0].rect;
         EXPECT_GT(faces[0].score, 1.0f);
-        // Her face spans about x 150-300, y 40-190 of the 512 x 512 picture, y from the top.
-        EXPECT_GT(r.x, 100);
-        EXPECT_LT(r.x, 225);
-        EXPECT_GT(r.y, 0);
-        EXPECT_LT(r.y, 115);
-        EXPECT_GT(r.x + r.width, 225);
-        EXPECT_LT(r.x + r.width, 350);
-        EXPECT_GT(r.y + r.height, 115);
-        EXPECT_LT(r.y + r.height, 240);
+        EXPECT_TRUE(lumotest::isAstronautFace(r.x, r.y, r.width, r.height));
     }
 }
 

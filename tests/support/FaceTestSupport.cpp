@@ -44,6 +44,14 @@ std::vector<lumo::ModelSetting> realFaceModelSettings(std::string* why) {
 
 std::string astronautImagePath() { return std::string(LUMO_SOURCE_DIR) + "/examples/data/astronaut.png"; }
 
+::testing::AssertionResult isAstronautFace(int x, int y, int width, int height) {
+    const bool left = x > 100 && x < 225, top = y > 0 && y < 115;
+    const bool right = x + width > 225 && x + width < 350, bottom = y + height > 115 && y + height < 240;
+    if (left && top && right && bottom) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "face box " << x << "," << y << " " << width << " x " << height
+                                         << " is not hers (about x 150-300, y 40-190)";
+}
+
 void fillRect(Image* image, int x0, int row0, int x1, int row1, Rgba color) {
     for (int y = row0; y < row1; ++y) {
         for (int x = x0; x < x1; ++x) {

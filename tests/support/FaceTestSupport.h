@@ -3,6 +3,8 @@
 // frame is uploaded) and face pixels (x, y) at texture coordinate (x / w, 1 - y / h).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,9 @@ lumo::AISetting modelSettingFor(const std::string& path);
 
 // The sample image of the repository (512 x 512).
 std::string astronautImagePath();
+// Whether a face box in pixels of that image, y counted from the top, is hers: her face spans
+// about x 150-300, y 40-190.
+::testing::AssertionResult isAstronautFace(int x, int y, int width, int height);
 
 // Fills columns [x0, x1) of rows [row0, row1) of `image` (rows y down from the first uploaded row).
 void fillRect(Image* image, int x0, int row0, int x1, int row1, Rgba color);

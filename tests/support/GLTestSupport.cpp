@@ -67,6 +67,15 @@ GLuint uploadTexture(const Image& image) {
     return texture;
 }
 
+void writeTexture(GLuint texture, const Image& image) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFinish();
+}
+
 Image readTexture(GLuint texture, int width, int height) {
     Image image(width, height);
     GLint previous = 0;

@@ -50,6 +50,8 @@ Image quadrantPattern(int width, int height);
 Rgba quadrantColor(int quadrant);  // 0 top-left .. 3 bottom-right in GL row order
 
 GLuint uploadTexture(const Image& image);
+// Fills an existing texture of the image's size with the image, as a camera fills its frame.
+void writeTexture(GLuint texture, const Image& image);
 Image readTexture(GLuint texture, int width, int height);
 void deleteTexture(GLuint texture);
 

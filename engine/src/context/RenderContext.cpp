@@ -44,6 +44,13 @@ bool RenderContext::createContext() {
         LUMO_LOGI(LogTag_Engine, "RenderContext::createContext, have no share context, create context directly");
     }
     mOwnContext = eagl::createContext(eagl::kEAGLRenderingAPIOpenGLES3, group);
+    mJoinedShareSource = mOwnContext && group;
+    if (!mOwnContext && group) {
+        // The engine still needs a context of its own for frames in memory.
+        LUMO_LOGE(LogTag_Engine, "RenderContext::createContext, create context in share group failed, create context "
+                                 "directly");
+        mOwnContext = eagl::createContext(eagl::kEAGLRenderingAPIOpenGLES3, nullptr);
+    }
     if (mOwnContext) {
         LUMO_LOGI(LogTag_Engine, "RenderContext::createContext, create conext succeed, gl version:%d",
                   eagl::contextAPI(mOwnContext));
@@ -60,6 +67,7 @@ void RenderContext::releaseContext() {
     if (mOwnContext) eagl::releaseContext(mOwnContext);
     mOwnContext = nullptr;
     mShareSource = nullptr;
+    mJoinedShareSource = false;
 }
 
 void RenderContext::releaseFramebuffer() {

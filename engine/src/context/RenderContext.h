@@ -38,6 +38,11 @@ public:
     bool dumpToBuffer(GLuint frameBuffer, GLuint texture, int width, int height, uint8_t* out);
     bool dumpToBufferWithDefaultENV(int width, int height, uint8_t* out);
 
+    // After createContext: whether the caller's textures can be used here. False when a context
+    // was current on the starting thread but the own context is outside its share group (or
+    // none could be made at all); true without such a context, as nothing needs sharing then.
+    bool reachesShareSource() const { return mOwnContext && (!mShareSource || mJoinedShareSource); }
+
     size_t readerCount() const { return mReaders.size(); }
     eagl::Context* getOwnContext() const { return mOwnContext; }
 
@@ -46,6 +51,7 @@ private:
 
     eagl::Context* mOwnContext = nullptr;
     eagl::Context* mShareSource = nullptr;
+    bool mJoinedShareSource = false;
     int mFrameBuffer = 0;
     int mWidth;
     int mHeight;

@@ -6,6 +6,10 @@ namespace lumo {
 enum EngineError : int {
     EngineError_None = 0,
     EngineError_CreateFilterFailed = 1,
+    // The caller's textures cannot be used: the render context could not join the share group of
+    // the context current at init (another client API or version, a display that cannot make the
+    // engine's contexts, or EGL refusing the shared context).
+    EngineError_InputTextureUnusable = 3,
     EngineError_UnsupportedColorFormat = 5,
     EngineError_ConvertBufferFailed = 6,
     EngineError_CreateInterpreterFailed = 13,

@@ -70,6 +70,9 @@ void LumoEngine::initLocked(int width, int height) {
         std::lock_guard<std::mutex> parts(mPartsMutex);
         mPendantController = std::move(pendant);
     });
+    auto renderContext = mRenderThread->getRenderContext();
+    mReachesCallerTextures = renderContext && renderContext->reachesShareSource();
+    if (!mReachesCallerTextures) mContext->reportError(EngineError_InputTextureUnusable, 0);
     // The flag goes up only once the render thread and the context exist, so no caller sees
     // an initialised engine that cannot run a frame yet.
     mInitialized = true;
@@ -189,6 +192,12 @@ int LumoEngine::render(LumoTexture* texture) {
     if (!mInitialized) {
         LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
         initLocked(texture->width, texture->height);
+    }
+    if (!mReachesCallerTextures) {
+        // Its id names nothing in the engine's context, or one of the engine's own textures.
+        LUMO_LOGW(LogTag_Render, "LumoEngine::render(LumoTexture) caller's context not shared, texID=%d untouched",
+                  texture->id);
+        return texture->id;
     }
     auto start = Clock::now();
     std::shared_ptr<LumoTexture> clone(static_cast<LumoTexture*>(texture->clone()));

@@ -63,6 +63,9 @@ private:
     int64_t mFrameCounter = 0;
     std::atomic<bool> mInitialized{false};
     bool mDestroyed = false;  // under mInitMutex
+    // Whether the render context joined the share group of the context current at init; under
+    // mInitMutex.
+    bool mReachesCallerTextures = false;
     double mInitTimestamp = 0;
     double mRenderTimeTotal = 0;
     // Held across init, unInit, destroy and every frame, so a frame never races the engine going away.
