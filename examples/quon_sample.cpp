@@ -1,7 +1,11 @@
 // Sample host: loads an image, hands it to the library for a number of frames and writes the
-// processed frame back out as a PNG. By default the frame is a GL texture passed through the C
-// functions; with --buffer it is a frame in memory, RGBA or I420 (converted here on the CPU),
-// passed to the handle's instance, which the C functions do not reach.
+// processed frame back out as a PNG. Like a camera, it starts every frame from a fresh copy of
+// the picture; the PNG holds the last frame's result. By default the frame is a GL texture passed
+// through the C functions; with --buffer it is a frame in memory, RGBA or I420 (converted here on
+// the CPU), passed to the handle's instance, which the C functions do not reach. The host's GL
+// context comes from the library's context layer, or with --plain-egl from plain EGL calls.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -35,6 +39,7 @@ struct Options {
     bool faceDetection = false;
     bool debugLandmarks = false;
     bool light = false;
+    bool plainEgl = false;
 };
 
 // The frame being processed, for the face detection lines (the callback runs inside the call).
@@ -44,6 +49,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
                  "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
+                 "                   [--plain-egl]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -53,7 +59,9 @@ void usage() {
                  "  --face-detection  switch face detection on and print the faces of every frame\n"
                  "  --debug-landmarks  draw the face landmarks and face box over the frame (needs the\n"
                  "            face models: --models DIR)\n"
-                 "  --light   light streaks over the face (needs the face models)\n");
+                 "  --light   light streaks over the face (needs the face models)\n"
+                 "  --plain-egl  make the host's GL context with plain EGL calls instead of the\n"
+                 "            library's context layer\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -102,6 +110,8 @@ bool parse(int argc, char** argv, Options* options) {
             options->debugLandmarks = true;
         } else if (arg == "--light") {
             options->light = true;
+        } else if (arg == "--plain-egl") {
+            options->plainEgl = true;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -129,7 +139,44 @@ void onFaces(void* /*handle*/, quon_effects_face_detection_result* faces, int co
     }
 }
 
-GLuint uploadTexture(const unsigned char* rgba, int width, int height) {
+// The host's own OpenGL ES 3 context, current on this thread; the library's render context joins
+// its share group.
+class HostContext {
+public:
+    bool make(bool plainEgl) {
+        if (!plainEgl) {
+            mContext = eagl::createContext(eagl::kEAGLRenderingAPIOpenGLES3, nullptr);
+            return mContext && eagl::setCurrentContext(mContext);
+        }
+        // As a Linux application makes it: a display without a window, a context without a
+        // config, made current without a surface.
+        mDisplay = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (mDisplay == EGL_NO_DISPLAY || !eglInitialize(mDisplay, &major, &minor) || !eglBindAPI(EGL_OPENGL_ES_API))
+            return false;
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+        mEgl = eglCreateContext(mDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+        return mEgl != EGL_NO_CONTEXT && eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, mEgl);
+    }
+    ~HostContext() {
+        if (mContext) {
+            eagl::setCurrentContext(nullptr);
+            eagl::releaseContext(mContext);
+        }
+        if (mEgl != EGL_NO_CONTEXT) {
+            // The display stays initialised: the library may keep contexts on it until exit.
+            eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(mDisplay, mEgl);
+        }
+    }
+
+private:
+    eagl::Context* mContext = nullptr;
+    EGLDisplay mDisplay = EGL_NO_DISPLAY;
+    EGLContext mEgl = EGL_NO_CONTEXT;
+};
+
+GLuint makeTexture(int width, int height) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -137,10 +184,16 @@ GLuint uploadTexture(const unsigned char* rgba, int width, int height) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glFinish();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     return texture;
+}
+
+// A fresh copy of the picture in the frame's texture, as a camera fills it.
+void fillTexture(GLuint texture, const unsigned char* rgba, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glFinish();
 }
 
 std::vector<unsigned char> readTexture(GLuint texture, int width, int height) {
@@ -221,40 +274,55 @@ std::vector<unsigned char> i420ToRgba(const I420Frame& frame) {
     return rgba;
 }
 
-// Runs the frames on the image in memory; the library writes each result back into the same
-// memory. Returns the last result as RGBA and the time spent in the library.
+// Time spent in the library's calls, not in filling the frames.
+class LibraryTime {
+public:
+    template <typename Call>
+    void run(Call&& call) {
+        auto start = std::chrono::steady_clock::now();
+        call();
+        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    double ms = 0;
+};
+
+// Runs the frames on the image in memory, each from a fresh copy of the picture; the library
+// writes each result back into the same memory. Returns the last result as RGBA and the time
+// spent in the library.
 std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& options, const unsigned char* image,
                                      int width, int height, double* totalMs) {
-    std::vector<unsigned char> pixels(image, image + static_cast<size_t>(width) * height * 4);
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    std::vector<unsigned char> pixels(image, image + bytes);
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     if (!instance) return pixels;
-    auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
+    LibraryTime time;
     if (options.buffer == "rgba") {
         for (int frame = 0; frame < options.frames; ++frame) {
             gFrame = frame + 1;
-            instance->processBuffer(pixels.data(), static_cast<unsigned>(pixels.size()), width, height, kSdkRgba);
+            pixels.assign(image, image + bytes);
+            time.run([&] {
+                instance->processBuffer(pixels.data(), static_cast<unsigned>(pixels.size()), width, height, kSdkRgba);
+            });
         }
-        *totalMs = elapsed();
+        *totalMs = time.ms;
         return pixels;
     }
     if (width < 2 || height < 2) {
         std::fprintf(stderr, "quon_sample: an I420 frame needs at least 2 x 2 pixels\n");
         return pixels;
     }
-    I420Frame frame = rgbaToI420(image, width, height);
-    uint8_t* planes[3] = {frame.y.data(), frame.u.data(), frame.v.data()};
-    start = std::chrono::steady_clock::now();
+    const I420Frame input = rgbaToI420(image, width, height);
+    I420Frame frame;
     for (int i = 0; i < options.frames; ++i) {
         gFrame = i + 1;
+        frame = input;
+        uint8_t* planes[3] = {frame.y.data(), frame.u.data(), frame.v.data()};
         // The counts go in as the planes' capacities and come back as the bytes written.
         int planeSizes[3] = {static_cast<int>(frame.y.size()), static_cast<int>(frame.u.size()),
                              static_cast<int>(frame.v.size())};
-        instance->processYUV(planes, planeSizes, width, height, kSdkI420);
+        time.run([&] { instance->processYUV(planes, planeSizes, width, height, kSdkI420); });
     }
-    *totalMs = elapsed();
+    *totalMs = time.ms;
     return i420ToRgba(frame);
 }
 
@@ -294,16 +362,16 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The host's own GL context: the library's render context joins its share group.
-    eagl::Context* context = eagl::createContext(eagl::kEAGLRenderingAPIOpenGLES3, nullptr);
-    if (!context || !eagl::setCurrentContext(context)) {
-        std::fprintf(stderr, "quon_sample: cannot make an OpenGL ES 3 context\n");
+    HostContext host;
+    if (!host.make(options.plainEgl)) {
+        std::fprintf(stderr, "quon_sample: cannot make an OpenGL ES 3 context%s (0x%x)\n",
+                     options.plainEgl ? " with plain EGL" : "", eglGetError());
         stbi_image_free(image);
         return 1;
     }
     // Image rows run top to bottom; uploaded as they are, row 0 is the top of the picture in GL
     // row order too, and the read-back below keeps that order. Buffers keep it as well.
-    GLuint texture = options.buffer.empty() ? uploadTexture(image, width, height) : 0;
+    GLuint texture = options.buffer.empty() ? makeTexture(width, height) : 0;
 
     if (!options.models.empty()) {
         std::vector<const char*> paths;
@@ -324,13 +392,14 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> pixels;
     if (texture) {
         quon_effects_video_frame_param param{width, height, kSdkRgba};
-        auto start = std::chrono::steady_clock::now();
+        LibraryTime time;
         int resultTexture = static_cast<int>(texture);
         for (int frame = 0; frame < options.frames; ++frame) {
             gFrame = frame + 1;
-            resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param);
+            fillTexture(texture, image, width, height);
+            time.run([&] { resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param); });
         }
-        totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        totalMs = time.ms;
         quon_effects_uninit_env(handle);
         quon_effects_destroy(&handle);
         pixels = readTexture(static_cast<GLuint>(resultTexture), width, height);
@@ -341,8 +410,6 @@ int main(int argc, char** argv) {
         quon_effects_destroy(&handle);
     }
     stbi_image_free(image);
-    eagl::setCurrentContext(nullptr);
-    eagl::releaseContext(context);
 
     if (!stbi_write_png(options.output.c_str(), width, height, 4, pixels.data(), width * 4)) {
         std::fprintf(stderr, "quon_sample: cannot write '%s'\n", options.output.c_str());

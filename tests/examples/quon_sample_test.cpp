@@ -1,0 +1,60 @@
+// The sample host behaves like a camera: every frame starts from a fresh copy of the picture, so
+// the last frame's result is the first frame's, in the texture mode and both buffer modes; and a
+// host context made with plain EGL gives the same picture as one made through the context layer.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/GLTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SampleHost : public ::testing::Test {
+protected:
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the sample host and returns the picture it wrote (empty when it failed).
+    lumotest::Image run(const std::string& arguments, const std::string& name) {
+        const fs::path out = dir / (name + ".png");
+        const std::string command = "XDG_CACHE_HOME='" + dir.string() + "' EGL_PLATFORM=surfaceless '" LUMO_BINARY_DIR
+                                    "/examples/quon_sample' " + arguments + " --output '" + out.string() +
+                                    "' > /dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return {};
+        return lumotest::loadPng(out.string());
+    }
+
+    const fs::path dir = fs::temp_directory_path() / ("quon-sample-" + std::to_string(::getpid()));
+};
+
+TEST_F(SampleHost, LastFrameOfSeveralIsTheFirstFrame) {
+    struct Case {
+        const char* name;
+        const char* arguments;
+    } cases[] = {
+        {"texture", ""},
+        {"texture_plain_egl", "--plain-egl"},
+        {"rgba", "--buffer rgba"},
+        {"i420", "--buffer i420"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const lumotest::Image one = run(std::string(c.arguments) + " --frames 1", std::string(c.name) + "_1");
+        const lumotest::Image three = run(std::string(c.arguments) + " --frames 3", std::string(c.name) + "_3");
+        ASSERT_EQ(one.width, 512);
+        ASSERT_EQ(three.width, 512);
+        EXPECT_EQ(lumotest::maxChannelDifference(one, three), 0);
+    }
+    EXPECT_EQ(lumotest::maxChannelDifference(lumotest::loadPng((dir / "texture_1.png").string()),
+                                             lumotest::loadPng((dir / "texture_plain_egl_1.png").string())),
+              0)
+        << "the plain EGL context gives the same picture";
+}
+
+}  // namespace
