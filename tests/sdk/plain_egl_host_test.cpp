@@ -164,11 +164,8 @@ TEST_P(PlainEglHostFrames, FaceCallbackReportsThePortraitsFace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, PlainEglHostFrames,
-                         ::testing::Values(PlainEglHost::Options{"surfaceless", false},
-                                           PlainEglHost::Options{"second_display_handle", true}),
-                         [](const ::testing::TestParamInfo<PlainEglHost::Options>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::Values(lumotest::kSurfacelessHost, lumotest::kSecondDisplayHost),
+                         lumotest::hostName);
 
 // Without a current context the engine makes its own, as before, and reports nothing. A host
 // context the engine cannot share is reported once at init; its texture frames are handed back

@@ -5,6 +5,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
@@ -41,7 +42,12 @@ private:
     std::string mWhy;
 };
 
-// Test parameters print as their name.
+// The two hosts that share with the library: one per display handle.
+inline const PlainEglHost::Options kSurfacelessHost{"surfaceless", false};
+inline const PlainEglHost::Options kSecondDisplayHost{"second_display_handle", true};
+
+// Test parameters print, and name their cases, by the host's name.
 inline void PrintTo(const PlainEglHost::Options& options, std::ostream* out) { *out << options.name; }
+inline std::string hostName(const ::testing::TestParamInfo<PlainEglHost::Options>& info) { return info.param.name; }
 
 }  // namespace lumotest

@@ -74,11 +74,8 @@ TEST_P(EaglWithPlainEglHost, ContextsInItsGroupSeeItsTexturesOnItsDisplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, EaglWithPlainEglHost,
-                         ::testing::Values(PlainEglHost::Options{"surfaceless", false},
-                                           PlainEglHost::Options{"device", true}),
-                         [](const ::testing::TestParamInfo<PlainEglHost::Options>& info) {
-                             return std::string(info.param.name);
-                         });
+                         ::testing::Values(lumotest::kSurfacelessHost, lumotest::kSecondDisplayHost),
+                         lumotest::hostName);
 
 TEST(EaglStandIn, ApiFollowsTheHostsContext) {
     struct Case {
