@@ -71,6 +71,20 @@ segmentation_256x144.onnx  (landscape portrait segmentation)
   input_1:0 float [1,144,256,3] NHWC, RGB values 0..1.
   mask      float [1,144,256,2]: channel 1 = p as above (person), channel 0 = 1 - p.
 
+The same p in other layouts and sizes (segmentation filter tests):
+  segmentation_nchw_256x256      input_1:0 [1,3,256,256] NCHW; activation_10 [1,1,256,256] NCHW.
+  segmentation_nchw_256x144      input_1:0 [1,3,144,256] NCHW; mask [1,2,144,256] NCHW (1 - p, p).
+  segmentation_portrait_144x256  input_1:0 [1,256,144,3]; activation_10 [1,256,144,1] (a model taller
+                                 than wide).
+  segmentation_upsample_128      input_1:0 [1,128,128,3]; activation_10 [1,256,256,1]: p of input
+                                 pixel (j // 2, i // 2) at output pixel (j, i) (an output larger
+                                 than the input).
+  segmentation_unbounded_256x256 input_1:0 [1,256,256,3]; activation_10 [1,256,256,1] =
+                                 2 * mean(R, G, B) - 0.5 with no sigmoid: -0.5 on black, 1.5 on white.
+  misfit_segmentation_three_channels  output [1,256,256,3] (p three times): not a mask.
+  misfit_segmentation_rgba_input      input_1:0 [1,256,256,4]: not an RGB image; output as the
+                                      square model's.
+
 misfit_*.onnx  (face models with the right tensor names whose sizes or types the processors refuse)
   Every output is the mean of the input, repeated to the output's shape.
   misfit_detect_few_anchors      input_1 [1,160,96,3]; Identity [1,420,1], Identity_1 [1,420,14]
@@ -241,15 +255,34 @@ def face_landmark10(path):
     g.save(path)
 
 
-def segmentation(path, height, width, output, channels):
-    g = Graph('segmentation_%dx%d' % (width, height))
-    x = nhwc_to_nchw(g, g.input('input_1:0', [1, height, width, 3]), 'nchw')
-    person = ([20.0 / 3] * 3, -10.0)
-    rows = [person] if channels == 1 else [([-v for v in person[0]], -person[1]), person]
-    logit = g.conv1x1(x, 'logit', [r[0] for r in rows], [r[1] for r in rows])
-    prob = g.op('Sigmoid', [logit], 'prob')
-    nchw_to_nhwc(g, prob, output)
-    g.output(output, [1, height, width, channels])
+def segmentation(path, height, width, output, channels, nchw=False, upsample=1, unbounded=False,
+                 in_channels=3):
+    g = Graph(os.path.splitext(os.path.basename(path))[0])
+    if nchw:
+        x = g.input('input_1:0', [1, in_channels, height, width])
+    else:
+        x = nhwc_to_nchw(g, g.input('input_1:0', [1, height, width, in_channels]), 'nchw')
+    if unbounded:
+        rows = [([2.0 / 3] * 3, -0.5)]
+    else:
+        person = ([20.0 / 3] * 3, -10.0)
+        rows = [person] * channels if channels > 2 else (
+            [person] if channels == 1 else [([-v for v in person[0]], -person[1]), person])
+    weights = [r[0] + [0.0] * (in_channels - 3) for r in rows]
+    value = g.conv1x1(x, 'logit', weights, [r[1] for r in rows])
+    if not unbounded:
+        value = g.op('Sigmoid', [value], 'prob')
+    if upsample > 1:
+        value = g.op('Resize', [value, g.const('roi', np.zeros(0)),
+                                g.const('scales', [1.0, 1.0, float(upsample), float(upsample)])], 'upsampled',
+                     mode='nearest', coordinate_transformation_mode='asymmetric', nearest_mode='floor')
+    out_h, out_w = height * upsample, width * upsample
+    if nchw:
+        g.op('Identity', [value], output)
+        g.output(output, [1, channels, out_h, out_w])
+    else:
+        nchw_to_nhwc(g, value, output)
+        g.output(output, [1, out_h, out_w, channels])
     g.save(path)
 
 
@@ -322,6 +355,15 @@ def main():
     face_landmark10(os.path.join(out, 'face_landmark10.onnx'))
     segmentation(os.path.join(out, 'segmentation_256x256.onnx'), 256, 256, 'activation_10', 1)
     segmentation(os.path.join(out, 'segmentation_256x144.onnx'), 144, 256, 'mask', 2)
+    segmentation(os.path.join(out, 'segmentation_nchw_256x256.onnx'), 256, 256, 'activation_10', 1, nchw=True)
+    segmentation(os.path.join(out, 'segmentation_nchw_256x144.onnx'), 144, 256, 'mask', 2, nchw=True)
+    segmentation(os.path.join(out, 'segmentation_portrait_144x256.onnx'), 256, 144, 'activation_10', 1)
+    segmentation(os.path.join(out, 'segmentation_upsample_128.onnx'), 128, 128, 'activation_10', 1, upsample=2)
+    segmentation(os.path.join(out, 'segmentation_unbounded_256x256.onnx'), 256, 256, 'activation_10', 1,
+                 unbounded=True)
+    segmentation(os.path.join(out, 'misfit_segmentation_three_channels.onnx'), 256, 256, 'activation_10', 3)
+    segmentation(os.path.join(out, 'misfit_segmentation_rgba_input.onnx'), 256, 256, 'activation_10', 1,
+                 in_channels=4)
     element_types(os.path.join(out, 'element_types.onnx'))
     session_fails(os.path.join(out, 'session_fails.onnx'))
     misfits(out)

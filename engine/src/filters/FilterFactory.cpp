@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/face/FaceMeshFilter.h"
+#include "ai/segment/SegmentFilter.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "filters/convert/TextureConvertFilter.h"
@@ -12,6 +13,7 @@
 #include "filters/convert/TextureTransformFilter.h"
 #include "filters/debug/LandmarkFilter.h"
 #include "filters/light/MogicLightFilter.h"
+#include "filters/segment_filter/SegmentCompositeFilter.h"
 
 namespace lumo {
 
@@ -35,7 +37,7 @@ const std::vector<Row>& table() {
         {FilterType_TextureConvert, make<filter::TextureConvertFilter>},
         {FilterType_TextureTransform, make<filter::TextureTransformFilter>},
         {FilterType_TextureFlip, make<filter::TextureFlipFilter>},
-        {FilterType_Segment, nullptr},                  // filter::SegmentFilter
+        {FilterType_Segment, make<filter::SegmentFilter>},
         {FilterType_FaceMesh, make<filter::FaceMeshFilter>},
         {FilterType_FaceLifting, nullptr},              // filter::FaceLiftingFilter
         {FilterType_FaceWhitening, nullptr},            // filter::FaceWhiteningFilter
@@ -55,7 +57,7 @@ const std::vector<Row>& table() {
         {FilterType_LongChin, nullptr},                 // filter::LongChinFilter
         {FilterType_ThinNose, nullptr},                 // filter::ThinNoseFilter
         {FilterType_BeautifulMakeup, nullptr},          // filter::BeautifulMakeupFilter
-        {FilterType_SegmentComposite, nullptr},         // filter::SegmentCompositeFilter
+        {FilterType_SegmentComposite, make<filter::SegmentCompositeFilter>},
         {FilterType_ChromaKey, nullptr},                // filter::ChromaKeyFilter
         {FilterType_Background, nullptr},               // filter::BackgroundFilter
         {FilterType_BackgroundMosaic, nullptr},         // filter::BackgroundMosaicFilter

@@ -1,6 +1,7 @@
 #include "gl/GLUtils.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -175,6 +176,17 @@ void deleteTexture(int texture) {
     if (texture < 0) return;
     GLuint name = static_cast<GLuint>(texture);
     glDeleteTextures(1, &name);
+}
+
+bool hasGLExtension(const char* name) {
+    if (!name) return false;
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLubyte* extension = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (extension && std::strcmp(reinterpret_cast<const char*>(extension), name) == 0) return true;
+    }
+    return false;
 }
 
 void centerCropTexCoords(float out[8], int srcWidth, int srcHeight, int dstWidth, int dstHeight) {

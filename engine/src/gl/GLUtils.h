@@ -27,6 +27,9 @@ void deleteTexture(int texture);
 
 void centerCropTexCoords(float out[8], int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 
+// Whether the current context lists the extension `name` (exact match).
+bool hasGLExtension(const char* name);
+
 // The default vertex shader of full-frame programs.
 extern const char* const kDefaultVertexShader;
 

@@ -10,5 +10,6 @@ std::vector<ShaderGroup> allShaderGroups() {
         lineShaders(),
         mogicLightShaders(),
         shapeShaders(),
+        segmentShaders(),
     };
 }

@@ -28,5 +28,6 @@ ShaderGroup guidedShaders();
 ShaderGroup lineShaders();
 ShaderGroup mogicLightShaders();
 ShaderGroup shapeShaders();
+ShaderGroup segmentShaders();
 
 std::vector<ShaderGroup> allShaderGroups();

@@ -1,0 +1,66 @@
+// The person mask: mixing it into a frame's alpha (ImageMixinProgram) and smoothing it over
+// neighbouring frames (MaskMixinProgram).
+#include "glprograms/shaders/ShaderSources.h"
+
+namespace {
+
+// ES 1.00 fragment shaders need not index vectors with a uniform: pick the channel by comparison.
+const char* const kImageMixinFragment = R"(#version 100
+precision mediump float;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform sampler2D uTextureSegment;
+uniform int alphaChannel;
+float pick(vec4 m) {
+    if (alphaChannel == 0) return m.r;
+    if (alphaChannel == 1) return m.g;
+    if (alphaChannel == 2) return m.b;
+    return m.a;
+}
+void main() {
+    vec4 c = texture2D(uTexture, vTexCoord);
+    gl_FragColor = vec4(c.rgb, pick(texture2D(uTextureSegment, vTexCoord)));
+}
+)";
+
+// A hole in one frame between two frames that agree is filled; then a 1-8-1 blend over time,
+// with near-certain values pushed to the ends.
+const char* const kMaskMixinFragment = R"(#version 100
+precision mediump float;
+varying vec2 vTexCoord;
+uniform sampler2D uCurrentTexture;
+uniform sampler2D uNextTexture;
+uniform sampler2D uPrevTexture;
+uniform int alphaChannel;
+uniform int textureCount;
+float pick(vec4 m) {
+    if (alphaChannel == 0) return m.r;
+    if (alphaChannel == 1) return m.g;
+    if (alphaChannel == 2) return m.b;
+    return m.a;
+}
+void main() {
+    float now = pick(texture2D(uCurrentTexture, vTexCoord));
+    float prev = now;
+    float next = now;
+    if (textureCount > 1) next = pick(texture2D(uNextTexture, vTexCoord));
+    if (textureCount > 2) prev = pick(texture2D(uPrevTexture, vTexCoord));
+    if (prev >= 0.5 && next >= 0.5 && now < 0.5) now = (prev + next) / 2.0;
+    float v = 0.1 * prev + 0.8 * now + 0.1 * next;
+    if (v > 0.8) {
+        v = 1.0;
+    } else if (v < 0.2) {
+        v = 0.0;
+    }
+    gl_FragColor = vec4(v, v, v, v);
+}
+)";
+
+const ShaderSource kEntries[] = {
+    {"shaders/segment/image_mixin.frag", kImageMixinFragment},
+    {"shaders/segment/mask_mixin.frag", kMaskMixinFragment},
+};
+
+}  // namespace
+
+ShaderGroup segmentShaders() { return {kEntries, sizeof(kEntries) / sizeof(kEntries[0])}; }
