@@ -20,26 +20,30 @@ std::vector<lumo::ModelSetting> testFaceModelSettings() {
             modelSettingFor(testModelPath("face_landmark468.onnx"))};
 }
 
-std::vector<lumo::ModelSetting> realFaceModelSettings(std::string* why) {
-    const std::string dir = realModelsDir() + "/FaceDetection";
+std::vector<lumo::ModelSetting> realModelSettings(const std::string& folder, size_t count, std::string* why) {
+    const std::string dir = realModelsDir() + "/" + folder;
     const std::string config = readFileBytes(dir + "/config.json");
     rapidjson::Document document;
     document.Parse(config.c_str());
     if (config.empty() || document.HasParseError() || !document.IsObject() || !document.HasMember("models") ||
-        !document["models"].IsArray() || document["models"].Size() < 3) {
-        if (why) *why = "no face models in " + dir + " (set LUMO_MODELS_DIR)";
+        !document["models"].IsArray() || document["models"].Size() < count) {
+        if (why) *why = "no models in " + dir + " (set LUMO_MODELS_DIR)";
         return {};
     }
     std::vector<lumo::ModelSetting> settings;
     for (const auto& model : document["models"].GetArray()) {
         const std::string path = dir + "/" + (model.IsString() ? model.GetString() : "");
         if (!std::ifstream(path).good()) {
-            if (why) *why = "face model missing: " + path;
+            if (why) *why = "model missing: " + path;
             return {};
         }
         settings.push_back(modelSettingFor(path));
     }
     return settings;
+}
+
+std::vector<lumo::ModelSetting> realFaceModelSettings(std::string* why) {
+    return realModelSettings("FaceDetection", 3, why);
 }
 
 std::string astronautImagePath() { return std::string(LUMO_SOURCE_DIR) + "/examples/data/astronaut.png"; }

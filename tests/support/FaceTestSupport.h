@@ -17,8 +17,10 @@ namespace lumotest {
 // Detection, ten-point and mesh models, in the order the face mesh interpreter takes them. Plain
 // model settings: the interpreter walks them as an array of ModelSetting.
 std::vector<lumo::ModelSetting> testFaceModelSettings();
-// The same from realModelsDir()/FaceDetection (its "config.json" gives the files). Empty, with
-// `why` saying what is missing, when the models are absent.
+// The models of realModelsDir()/<folder> in the order its "config.json" lists them, at least
+// `count`. Empty, with `why` saying what is missing, when the models are absent.
+std::vector<lumo::ModelSetting> realModelSettings(const std::string& folder, size_t count, std::string* why);
+// The same from realModelsDir()/FaceDetection.
 std::vector<lumo::ModelSetting> realFaceModelSettings(std::string* why);
 // A model setting of engine type 2 for `path`.
 lumo::AISetting modelSettingFor(const std::string& path);

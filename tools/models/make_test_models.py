@@ -79,6 +79,8 @@ The same p in other layouts and sizes (segmentation filter tests):
   segmentation_upsample_128      input_1:0 [1,128,128,3]; activation_10 [1,256,256,1]: p of input
                                  pixel (j // 2, i // 2) at output pixel (j, i) (an output larger
                                  than the input).
+  segmentation_downsample_256    input_1:0 [1,256,256,3]; activation_10 [1,128,128,1]: the mean of p
+                                 over each 2 x 2 block (an output smaller than the input).
   segmentation_unbounded_256x256 input_1:0 [1,256,256,3]; activation_10 [1,256,256,1] =
                                  2 * mean(R, G, B) - 0.5 with no sigmoid: -0.5 on black, 1.5 on white.
   misfit_segmentation_three_channels  output [1,256,256,3] (p three times): not a mask.
@@ -255,8 +257,8 @@ def face_landmark10(path):
     g.save(path)
 
 
-def segmentation(path, height, width, output, channels, nchw=False, upsample=1, unbounded=False,
-                 in_channels=3):
+def segmentation(path, height, width, output, channels, nchw=False, upsample=1, downsample=1,
+                 unbounded=False, in_channels=3):
     g = Graph(os.path.splitext(os.path.basename(path))[0])
     if nchw:
         x = g.input('input_1:0', [1, in_channels, height, width])
@@ -276,7 +278,10 @@ def segmentation(path, height, width, output, channels, nchw=False, upsample=1, 
         value = g.op('Resize', [value, g.const('roi', np.zeros(0)),
                                 g.const('scales', [1.0, 1.0, float(upsample), float(upsample)])], 'upsampled',
                      mode='nearest', coordinate_transformation_mode='asymmetric', nearest_mode='floor')
-    out_h, out_w = height * upsample, width * upsample
+    if downsample > 1:
+        value = g.op('AveragePool', [value], 'downsampled', kernel_shape=[downsample, downsample],
+                     strides=[downsample, downsample])
+    out_h, out_w = height * upsample // downsample, width * upsample // downsample
     if nchw:
         g.op('Identity', [value], output)
         g.output(output, [1, channels, out_h, out_w])
@@ -359,6 +364,7 @@ def main():
     segmentation(os.path.join(out, 'segmentation_nchw_256x144.onnx'), 144, 256, 'mask', 2, nchw=True)
     segmentation(os.path.join(out, 'segmentation_portrait_144x256.onnx'), 256, 144, 'activation_10', 1)
     segmentation(os.path.join(out, 'segmentation_upsample_128.onnx'), 128, 128, 'activation_10', 1, upsample=2)
+    segmentation(os.path.join(out, 'segmentation_downsample_256.onnx'), 256, 256, 'activation_10', 1, downsample=2)
     segmentation(os.path.join(out, 'segmentation_unbounded_256x256.onnx'), 256, 256, 'activation_10', 1,
                  unbounded=True)
     segmentation(os.path.join(out, 'misfit_segmentation_three_channels.onnx'), 256, 256, 'activation_10', 3)

@@ -2,6 +2,7 @@
 // model keeps, the mask of each layout, values clamped to 0..1, and the models it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "ai/segment/SegMnnInterpreter.h"
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
+#include "support/SegmentTestSupport.h"
 
 namespace {
 
@@ -33,12 +35,8 @@ std::vector<ModelCase> models() {
         {"LandscapeTwoChannelsNCHW", "segmentation_nchw_256x144.onnx", {256, 144, 3, 256, 144, 2}},
         {"Portrait", "segmentation_portrait_144x256.onnx", {144, 256, 3, 144, 256, 1}},
         {"OutputLargerThanInput", "segmentation_upsample_128.onnx", {128, 128, 3, 256, 256, 1}},
+        {"OutputSmallerThanInput", "segmentation_downsample_256.onnx", {256, 256, 3, 128, 128, 1}},
     };
-}
-
-double person(uint8_t r, uint8_t g, uint8_t b) {
-    const double mean = (r + g + b) / (3.0 * 255.0);
-    return 1.0 / (1.0 + std::exp(-20.0 * (mean - 0.5)));
 }
 
 // Each pixel a different grey around the middle, so the mask has values across 0..1 and every
@@ -58,7 +56,7 @@ std::vector<uint8_t> rampImage(int width, int height) {
 class SegMnnInterpreterTest : public ::testing::TestWithParam<ModelCase>, public lumotest::ModelTestContext {};
 
 // Sizes come out in N,H,W,C order for NCHW models too, and each output pixel is the person value
-// of the input pixel at the same place (channel 1 of a two-channel model, with 1 - p beside it).
+// of the input pixels at the same place (channel 1 of a two-channel model, with 1 - p beside it).
 TEST_P(SegMnnInterpreterTest, MasksEachInputPixelInPlace) {
     const ModelCase& c = GetParam();
     lumo::AISetting setting = lumotest::modelSettingFor(testModelPath(c.file));
@@ -78,12 +76,20 @@ TEST_P(SegMnnInterpreterTest, MasksEachInputPixelInPlace) {
     std::vector<float> mask(static_cast<size_t>(s.outW) * s.outH * s.outC, -1.0f);
     uint8_t* out = reinterpret_cast<uint8_t*>(mask.data());
     ASSERT_TRUE(interpreter.invoke(image.data(), s.inW, s.inH, &out));
-    const int scale = s.outW / s.inW;
+    // Input pixels per output pixel along each side: 2 for the smaller output, 1/2 for the larger.
+    const double step = static_cast<double>(s.inW) / s.outW;
+    const int block = std::max(1, static_cast<int>(step));
     double worst = 0;
     for (int y = 0; y < s.outH; ++y) {
         for (int x = 0; x < s.outW; ++x) {
-            const uint8_t* p = &image[(static_cast<size_t>(y / scale) * s.inW + x / scale) * 4];
-            const double expected = person(p[0], p[1], p[2]);
+            double expected = 0;
+            for (int dy = 0; dy < block; ++dy) {
+                for (int dx = 0; dx < block; ++dx) {
+                    const int ix = static_cast<int>(x * step) + dx, iy = static_cast<int>(y * step) + dy;
+                    const uint8_t* p = &image[(static_cast<size_t>(iy) * s.inW + ix) * 4];
+                    expected += lumotest::testModelPerson(lumotest::Rgba{p[0], p[1], p[2], 255}) / (block * block);
+                }
+            }
             const float* m = &mask[(static_cast<size_t>(y) * s.outW + x) * s.outC];
             worst = std::max(worst, std::fabs(m[s.outC - 1] - expected));
             if (s.outC == 2) worst = std::max(worst, std::fabs(m[0] - (1.0 - expected)));
