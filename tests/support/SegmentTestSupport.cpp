@@ -6,13 +6,12 @@
 
 #include "core/EngineError.h"
 #include "core/LumoContext.h"
-#include "core/LumoService.h"
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
 
 namespace lumotest {
 
-ScopedSegmentModels::ScopedSegmentModels(const std::vector<lumo::ModelSetting>& models) {
+lumo::LumoServiceSettings segmentSettings(const std::vector<lumo::ModelSetting>& models) {
     lumo::LumoServiceSettings settings;
     if (!models.empty()) {
         lumo::FilterModelSettings segment;
@@ -20,10 +19,8 @@ ScopedSegmentModels::ScopedSegmentModels(const std::vector<lumo::ModelSetting>& 
         segment.setModelSettings(models.data(), static_cast<int>(models.size()));
         settings.setFilterModelSettings(&segment, 1);
     }
-    lumo::getService()->setSettings(settings);
+    return settings;
 }
-
-ScopedSegmentModels::~ScopedSegmentModels() { lumo::getService()->setSettings(lumo::LumoServiceSettings()); }
 
 std::vector<lumo::ModelSetting> testSegmentModel(const std::string& file) {
     return {modelSettingFor(testModelPath(file))};

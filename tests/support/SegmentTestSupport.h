@@ -14,15 +14,9 @@
 
 namespace lumotest {
 
-// Makes `models` the service's models of the segmentation filter (2010) for the life of the
-// object, then leaves the service without settings. No models: a filter without a model path.
-class ScopedSegmentModels {
-public:
-    explicit ScopedSegmentModels(const std::vector<lumo::ModelSetting>& models);
-    ~ScopedSegmentModels();
-    ScopedSegmentModels(const ScopedSegmentModels&) = delete;
-    ScopedSegmentModels& operator=(const ScopedSegmentModels&) = delete;
-};
+// Service settings whose models of the segmentation filter (2010) are `models` (none: a filter
+// without a model path); with ScopedServiceSettings.
+lumo::LumoServiceSettings segmentSettings(const std::vector<lumo::ModelSetting>& models);
 
 // A generated model of tests/data/models as the only model.
 std::vector<lumo::ModelSetting> testSegmentModel(const std::string& file);

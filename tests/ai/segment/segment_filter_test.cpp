@@ -15,6 +15,8 @@
 #include "core/LumoEngine.h"
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
+#include "support/GoldenImage.h"
+#include "support/PublishedFace.h"
 #include "support/SegmentTestSupport.h"
 #include "util/TimeUtil.h"
 
@@ -76,37 +78,29 @@ class SegmentFilterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(host.ok()); }
     void TearDown() override {
-        delete segmentRef;
-        delete probeRef;
-        engine.reset();
-        for (GLuint texture : textures) lumotest::deleteTexture(texture);
+        harness.reset();
         lumo::clearFixedTimeMs();
     }
 
-    // The engine for frames of width x height with the segmentation filter and the probe.
-    void start(int width, int height) {
-        engine = std::make_unique<lumo::LumoEngine>();
-        engine->setErrorListener(&errors);
-        engine->init(width, height);
-        engine->createFilter(lumo::FilterType_Segment, &segmentRef, nullptr);
+    // The engine for frames of width x height with the segmentation filter and the probe, with
+    // `models` as the service's models of type 2010.
+    void start(int width, int height, const std::vector<lumo::ModelSetting>& models) {
+        settings = std::make_unique<lumotest::ScopedServiceSettings>(lumotest::segmentSettings(models));
+        harness = std::make_unique<lumotest::EffectHarness>(width, height);
+        segmentRef = harness->createFilter(lumo::FilterType_Segment);
         ASSERT_NE(segmentRef, nullptr);
-        engine->createFilter(lumotest::MaskProbe::kType, &probeRef, nullptr);
-        ASSERT_NE(probeRef, nullptr);
+        ASSERT_NE(harness->createFilter(lumotest::MaskProbe::kType), nullptr);
     }
 
     // One frame through the engine at `timeMs` on the engine's clock; returns what it wrote.
     Image render(const Image& frame, double timeMs) {
         lumo::setFixedTimeMs(timeMs);
-        GLuint id = lumotest::uploadTexture(frame);
-        textures.push_back(id);
-        lumo::LumoTexture texture(static_cast<int>(id), frame.width, frame.height, 0);
-        engine->render(&texture);
-        return lumotest::readTexture(id, frame.width, frame.height);
+        return harness->render(frame, 1);
     }
 
     int reportCount(int code) {
         int n = 0;
-        for (const auto& error : errors.errors()) {
+        for (const auto& error : harness->errors().errors()) {
             if (error == std::make_pair(code, static_cast<int>(lumo::FilterType_Segment))) ++n;
         }
         return n;
@@ -114,12 +108,10 @@ protected:
 
     lumotest::HostContext host;
     lumotest::LevelLogCapture log;
-    lumotest::RecordingErrorListener errors;
     lumotest::MaskProbe probe;
-    std::unique_ptr<lumo::LumoEngine> engine;
+    std::unique_ptr<lumotest::ScopedServiceSettings> settings;
+    std::unique_ptr<lumotest::EffectHarness> harness;
     lumo::IFilterRef* segmentRef = nullptr;
-    lumo::IFilterRef* probeRef = nullptr;
-    std::vector<GLuint> textures;
 };
 
 struct LayoutCase {
@@ -135,8 +127,7 @@ class SegmentFilterLayoutTest : public SegmentFilterTest, public ::testing::With
 // their mask is turned back. Frames 100 ms apart leave each mask unsmoothed.
 TEST_P(SegmentFilterLayoutTest, PublishesTheMaskOfTheFrameInPlace) {
     const LayoutCase& c = GetParam();
-    lumotest::ScopedSegmentModels models(lumotest::testSegmentModel(c.model));
-    start(c.frameWidth, c.frameHeight);
+    start(c.frameWidth, c.frameHeight, lumotest::testSegmentModel(c.model));
     const Image frame = smoothFrame(c.frameWidth, c.frameHeight);
     for (int call = 1; call <= 2; ++call) render(frame, 1000.0 + 100.0 * call);
     std::vector<lumotest::SeenMask> seen = probe.take();
@@ -147,12 +138,12 @@ TEST_P(SegmentFilterLayoutTest, PublishesTheMaskOfTheFrameInPlace) {
     }
     const Image& mask = seen.back().image;
     // Half the inner size (the frame is far from 24 times the mask's pixel count).
-    EXPECT_EQ(mask.width, engine->getInnerWidth() / 2);
-    EXPECT_EQ(mask.height, engine->getInnerHeight() / 2);
+    EXPECT_EQ(mask.width, harness->engine().getInnerWidth() / 2);
+    EXPECT_EQ(mask.height, harness->engine().getInnerHeight() / 2);
     const MaskError error = compareWithSmoothFrame(mask);
     EXPECT_LT(error.mean, 0.02);
     EXPECT_LT(error.farFraction, 0.03);
-    EXPECT_TRUE(errors.errors().empty());
+    EXPECT_TRUE(harness->errors().errors().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,8 +189,7 @@ class SegmentFilterHistoryTest : public SegmentFilterTest, public ::testing::Wit
 
 TEST_P(SegmentFilterHistoryTest, SmoothsOverNeighbouringFrames) {
     const HistoryCase& c = GetParam();
-    lumotest::ScopedSegmentModels models(lumotest::testSegmentModel("segmentation_256x256.onnx"));
-    start(64, 48);
+    start(64, 48, lumotest::testSegmentModel("segmentation_256x256.onnx"));
     for (size_t i = 0; i < c.greys.size(); ++i) render(uniformFrame(64, 48, c.greys[i]), 5000.0 + c.spacingMs * i);
     std::vector<lumotest::SeenMask> seen = probe.take();
     ASSERT_EQ(seen.size(), c.expected.size());
@@ -217,8 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Spacings, SegmentFilterHistoryTest, ::testing::ValuesIn
 // Without a model path: error 15 when the filter is made, 16 on every frame, no mask, and the
 // composite leaves the frame as it is.
 TEST_F(SegmentFilterTest, WithoutAModelReportsAtCreationAndOnEveryFrame) {
-    lumotest::ScopedSegmentModels models({});
-    start(640, 480);
+    start(640, 480, {});
     EXPECT_EQ(reportCount(lumo::EngineError_ModelPathMissing), 1);
     EXPECT_TRUE(log.contains("SegmentFilter: modelPath is null, did you set the modelSetting?", lumo::LogLevel_Error));
     const Image frame = lumotest::quadrantPattern(640, 480);
@@ -233,8 +222,7 @@ TEST_F(SegmentFilterTest, WithoutAModelReportsAtCreationAndOnEveryFrame) {
 // A model whose output is no mask is refused when the filter is made (16), and every frame says
 // the engine is missing.
 TEST_F(SegmentFilterTest, AModelItCannotUseReportsAtCreationAndOnEveryFrame) {
-    lumotest::ScopedSegmentModels models(lumotest::testSegmentModel("misfit_segmentation_three_channels.onnx"));
-    start(640, 480);
+    start(640, 480, lumotest::testSegmentModel("misfit_segmentation_three_channels.onnx"));
     EXPECT_EQ(reportCount(lumo::EngineError_InferenceFailed), 1);
     EXPECT_TRUE(log.contains("SegmentFilter: init segment AIEngine fail!", lumo::LogLevel_Error));
     render(lumotest::quadrantPattern(640, 480), 1000.0);
@@ -247,8 +235,7 @@ TEST_F(SegmentFilterTest, AModelItCannotUseReportsAtCreationAndOnEveryFrame) {
 // while the segmentation filter is, and the frame then keeps its own alpha. Removing the
 // segmentation filter takes its mask out of the store.
 TEST_F(SegmentFilterTest, CompositeWritesTheMaskIntoTheFramesAlpha) {
-    lumotest::ScopedSegmentModels models(lumotest::testSegmentModel("segmentation_256x256.onnx"));
-    start(640, 480);
+    start(640, 480, lumotest::testSegmentModel("segmentation_256x256.onnx"));
     // White left half (the person), dark red right half (not).
     Image frame(640, 480);
     lumotest::fillRect(&frame, 0, 0, 320, 480, lumotest::kWhite);
@@ -261,7 +248,7 @@ TEST_F(SegmentFilterTest, CompositeWritesTheMaskIntoTheFramesAlpha) {
     EXPECT_EQ(out.at(636, 477).a, 0);
 
     std::shared_ptr<lumo::filter::Filter> composite =
-        engine->getFilterManager()->findByType(lumo::FilterType_SegmentComposite);
+        harness->engine().getFilterManager()->findByType(lumo::FilterType_SegmentComposite);
     ASSERT_NE(composite, nullptr);
     EXPECT_TRUE(composite->isEnable());
     segmentRef->setEnable(false);
@@ -269,8 +256,8 @@ TEST_F(SegmentFilterTest, CompositeWritesTheMaskIntoTheFramesAlpha) {
     out = render(frame, 1300.0);
     EXPECT_EQ(lumotest::maxChannelDifference(out, frame), 0);
 
-    engine->deleteFilter(segmentRef);
-    EXPECT_EQ(engine->getContext()->getOutputData(lumo::OutputDataKey_SegmentMask), nullptr);
+    harness->engine().deleteFilter(segmentRef);
+    EXPECT_EQ(harness->engine().getContext()->getOutputData(lumo::OutputDataKey_SegmentMask), nullptr);
     EXPECT_FALSE(composite->isEnable());
 }
 
