@@ -22,7 +22,7 @@ constexpr int kSize = 4;
 
 uint8_t byteOf(double v) { return static_cast<uint8_t>(v * 255.0 + 0.5); }
 
-class MaskProgramsTest : public ::testing::Test {
+class MixinProgramsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.ok());
@@ -62,7 +62,7 @@ protected:
 
 // The alpha is the chosen mask channel whatever the others hold; colours and rows stay as the
 // image has them.
-TEST_F(MaskProgramsTest, ImageMixinTakesTheChosenMaskChannelAsAlpha) {
+TEST_F(MixinProgramsTest, ImageMixinTakesTheChosenMaskChannelAsAlpha) {
     auto program = makeProgram<ImageMixinProgram>();
     EXPECT_EQ(program->getAlphaChannel(), 2);
     const Image picture = lumotest::quadrantPattern(kSize, kSize);
@@ -89,11 +89,11 @@ struct MixCase {
     double expected;
 };
 
-class MaskMixinTest : public MaskProgramsTest, public ::testing::WithParamInterface<MixCase> {};
+class MaskMixinProgramTest : public MixinProgramsTest, public ::testing::WithParamInterface<MixCase> {};
 
 // The value is read from the chosen channel of each texture (here green, the others hold noise)
 // and lands in all four channels.
-TEST_P(MaskMixinTest, BlendsTheHistory) {
+TEST_P(MaskMixinProgramTest, BlendsTheHistory) {
     const MixCase& c = GetParam();
     auto program = makeProgram<MaskMixinProgram>();
     program->setAlphaChannel(1);
@@ -107,7 +107,7 @@ TEST_P(MaskMixinTest, BlendsTheHistory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MaskMixinTest,
+    Cases, MaskMixinProgramTest,
     ::testing::Values(
         // One texture: v = now, then thresholded.
         MixCase{"OneTextureKeepsAMiddleValue", 1, 0.5, 0.9, 0.9, 0.5},
