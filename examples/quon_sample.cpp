@@ -40,6 +40,7 @@ struct Options {
     bool debugLandmarks = false;
     bool light = false;
     bool plainEgl = false;
+    bool segment = false;
 };
 
 // The frame being processed, for the face detection lines (the callback runs inside the call).
@@ -49,7 +50,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
                  "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
-                 "                   [--plain-egl]\n"
+                 "                   [--plain-egl] [--segment]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -61,7 +62,9 @@ void usage() {
                  "            face models: --models DIR)\n"
                  "  --light   light streaks over the face (needs the face models)\n"
                  "  --plain-egl  make the host's GL context with plain EGL calls instead of the\n"
-                 "            library's context layer\n");
+                 "            library's context layer\n"
+                 "  --segment  the person mask into the output's alpha (needs a segmentation model:\n"
+                 "            --models DIR)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -112,6 +115,8 @@ bool parse(int argc, char** argv, Options* options) {
             options->light = true;
         } else if (arg == "--plain-egl") {
             options->plainEgl = true;
+        } else if (arg == "--segment") {
+            options->segment = true;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -327,7 +332,8 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
 }
 
 // Filters that no C function switches on, made through the handle's engine: the landmark debug
-// view and the light effect, which stickers otherwise create. Each brings the face mesh with it.
+// view and the light effect, which stickers otherwise create (each brings the face mesh with it),
+// and portrait segmentation (which brings its composite with it).
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
@@ -335,7 +341,9 @@ void addEngineFilters(quon_effects_handle handle, const Options& options) {
     const struct {
         bool wanted;
         lumo::FilterType type;
-    } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark}, {options.light, lumo::FilterType_MogicLight}};
+    } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark},
+                   {options.light, lumo::FilterType_MogicLight},
+                   {options.segment, lumo::FilterType_Segment}};
     for (const auto& filter : filters) {
         if (!filter.wanted) continue;
         lumo::IFilterRef* ref = nullptr;
