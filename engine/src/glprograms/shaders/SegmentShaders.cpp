@@ -4,20 +4,23 @@
 
 namespace {
 
-// ES 1.00 fragment shaders need not index vectors with a uniform: pick the channel by comparison.
+// The mask channel "alphaChannel" of a texel. ES 1.00 fragment shaders need not index vectors
+// with a uniform, so the channel is picked by comparison.
+#define LUMO_PICK_CHANNEL \
+    "uniform int alphaChannel;\n" \
+    "float pick(vec4 m) {\n" \
+    "    if (alphaChannel == 0) return m.r;\n" \
+    "    if (alphaChannel == 1) return m.g;\n" \
+    "    if (alphaChannel == 2) return m.b;\n" \
+    "    return m.a;\n" \
+    "}\n"
+
 const char* const kImageMixinFragment = R"(#version 100
 precision mediump float;
 varying vec2 vTexCoord;
 uniform sampler2D uTexture;
 uniform sampler2D uTextureSegment;
-uniform int alphaChannel;
-float pick(vec4 m) {
-    if (alphaChannel == 0) return m.r;
-    if (alphaChannel == 1) return m.g;
-    if (alphaChannel == 2) return m.b;
-    return m.a;
-}
-void main() {
+)" LUMO_PICK_CHANNEL R"(void main() {
     vec4 c = texture2D(uTexture, vTexCoord);
     gl_FragColor = vec4(c.rgb, pick(texture2D(uTextureSegment, vTexCoord)));
 }
@@ -31,15 +34,8 @@ varying vec2 vTexCoord;
 uniform sampler2D uCurrentTexture;
 uniform sampler2D uNextTexture;
 uniform sampler2D uPrevTexture;
-uniform int alphaChannel;
 uniform int textureCount;
-float pick(vec4 m) {
-    if (alphaChannel == 0) return m.r;
-    if (alphaChannel == 1) return m.g;
-    if (alphaChannel == 2) return m.b;
-    return m.a;
-}
-void main() {
+)" LUMO_PICK_CHANNEL R"(void main() {
     float now = pick(texture2D(uCurrentTexture, vTexCoord));
     float prev = now;
     float next = now;
