@@ -140,8 +140,9 @@ TEST_P(SegmentRealModelTest, MasksHerAndNotTheBackdrop) {
 // A landscape frame turned a quarter takes the turned path (the model is landscape, the frame
 // portrait): the model sees her upright again, and the mask, turned back, is the landscape
 // frame's mask up to resampling.
-TEST_P(SegmentRealModelTest, TurnedFrameGivesTheSameMask) {
-    if (!GetParam().cropped) GTEST_SKIP() << "landscape frames only";
+class SegmentRealModelTurnTest : public SegmentRealModelTest {};
+
+TEST_P(SegmentRealModelTurnTest, TurnedFrameGivesTheSameMask) {
     const Image straight = maskOf(frame);
     const Image sideways = maskOf(turned(frame));
     ASSERT_GT(straight.width, 0);
@@ -164,6 +165,10 @@ TEST_P(SegmentRealModelTest, TurnedFrameGivesTheSameMask) {
 INSTANTIATE_TEST_SUITE_P(Models, SegmentRealModelTest,
                          ::testing::Values(RealCase{"Square_Portrait", "Segmentation", false},
                                            RealCase{"Landscape_LandscapeCrop", "SegmentationLandscape", true}),
+                         [](const ::testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Models, SegmentRealModelTurnTest,
+                         ::testing::Values(RealCase{"Landscape_LandscapeCrop", "SegmentationLandscape", true}),
                          [](const ::testing::TestParamInfo<RealCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
