@@ -1,0 +1,47 @@
+// The uniform values and textures one draw uses with a program. Values are kept as bytes in the
+// layout GL reads for the uniform's type, and applied when the command buffer draws.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "cocos/base/Ref.h"
+
+namespace cocos2d {
+namespace backend {
+
+class ProgramGL;
+class Texture2DGL;
+
+class ProgramState : public Ref {
+public:
+    explicit ProgramState(ProgramGL* program);
+    ~ProgramState() override;
+
+    // A new state (one reference, owned by the caller) with the same program, values and textures.
+    ProgramState* clone() const;
+    ProgramGL* getProgram() const { return _program; }
+
+    // Ignored for a location the program does not have (-1 among them).
+    void setUniform(int location, const void* data, size_t size);
+    // Binds `texture` to texture unit `slot` and sets the sampler at `location` to it.
+    void setTexture(int location, int slot, Texture2DGL* texture);
+    Texture2DGL* getTexture(int location) const;
+
+    // Makes the program current and sets every value and texture.
+    void apply() const;
+
+private:
+    struct TextureBinding {
+        int slot;
+        Texture2DGL* texture;
+    };
+    ProgramGL* _program;
+    std::map<int, std::vector<uint8_t>> _uniforms;
+    std::map<int, TextureBinding> _textures;
+};
+
+}  // namespace backend
+}  // namespace cocos2d

@@ -1,0 +1,94 @@
+#include "cocos/renderer/backend/Texture2DGL.h"
+
+namespace cocos2d {
+namespace backend {
+
+namespace {
+
+GLint glFilter(SamplerFilter filter) { return filter == SamplerFilter::NEAREST ? GL_NEAREST : GL_LINEAR; }
+
+GLint glAddressMode(SamplerAddressMode mode) {
+    switch (mode) {
+        case SamplerAddressMode::REPEAT:
+            return GL_REPEAT;
+        case SamplerAddressMode::MIRROR_REPEAT:
+            return GL_MIRRORED_REPEAT;
+        default:
+            return GL_CLAMP_TO_EDGE;
+    }
+}
+
+GLenum glFormat(PixelFormat format) { return format == PixelFormat::RGB888 ? GL_RGB : GL_RGBA; }
+
+}  // namespace
+
+int bitsPerElement(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::BGRA8888:
+        case PixelFormat::RGBA8888:
+            return 32;
+        case PixelFormat::RGB888:
+            return 24;
+        default:
+            return 0;
+    }
+}
+
+Texture2DGL::Texture2DGL(const TextureDescriptor& descriptor) {
+    glGenTextures(1, &_texture);
+    updateTextureDescriptor(descriptor);
+}
+
+Texture2DGL::~Texture2DGL() {
+    if (_texture) glDeleteTextures(1, &_texture);
+}
+
+void Texture2DGL::updateSamplerDescriptor(const SamplerDescriptor& sampler) {
+    _descriptor.samplerDescriptor = sampler;
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(sampler.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(sampler.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glAddressMode(sampler.sAddressMode));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glAddressMode(sampler.tAddressMode));
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Texture2DGL::updateTextureDescriptor(const TextureDescriptor& descriptor) {
+    _descriptor = descriptor;
+    updateSamplerDescriptor(descriptor.samplerDescriptor);
+    if (descriptor.width == 0 || descriptor.height == 0 || bitsPerElement(descriptor.textureFormat) == 0) return;
+    const GLenum format = glFormat(descriptor.textureFormat);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(descriptor.width),
+                 static_cast<GLsizei>(descriptor.height), 0, format, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Texture2DGL::updateData(const uint8_t* data, int width, int height, int level) {
+    const GLenum format = glFormat(_descriptor.textureFormat);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    // RGB rows need not be 4-byte aligned; put the engine-wide alignment back afterwards.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, data);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (level == 0) {
+        _descriptor.width = static_cast<uint32_t>(width);
+        _descriptor.height = static_cast<uint32_t>(height);
+    }
+}
+
+void Texture2DGL::apply(int slot) const {
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(slot));
+    glBindTexture(GL_TEXTURE_2D, _texture);
+}
+
+Device* Device::getInstance() {
+    static Device device;
+    return &device;
+}
+
+Texture2DGL* Device::newTexture(const TextureDescriptor& descriptor) { return new Texture2DGL(descriptor); }
+
+}  // namespace backend
+}  // namespace cocos2d

@@ -1,0 +1,78 @@
+#include "support/GameEngineTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cocos/base/Director.h"
+#include "game_engine_changes/GLViewImpl.h"
+
+namespace fs = std::filesystem;
+
+namespace lumotest {
+
+FrameTarget::FrameTarget(int width, int height) : mWidth(width), mHeight(height) {
+    glGenTextures(1, &mTexture);
+    glBindTexture(GL_TEXTURE_2D, mTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &mFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTexture, 0);
+}
+
+FrameTarget::~FrameTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &mFramebuffer);
+    glDeleteTextures(1, &mTexture);
+}
+
+Image FrameTarget::read() const {
+    Image image(mWidth, mHeight);
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    return image;
+}
+
+LaunchedDirector::LaunchedDirector(int width, int height) : mDirector(cocos2d::Director::getInstance()) {
+    mView = cocos2d::GLViewImpl::create("test");
+    mView->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    mDirector->setOpenGLView(mView);
+}
+
+LaunchedDirector::~LaunchedDirector() { mDirector->purgeDirector(); }
+
+StderrCapture::StderrCapture() { ::testing::internal::CaptureStderr(); }
+
+StderrCapture::~StderrCapture() {
+    if (mCapturing) take();
+}
+
+std::string StderrCapture::take() {
+    mCapturing = false;
+    return ::testing::internal::GetCapturedStderr();
+}
+
+ScratchDirectory::ScratchDirectory(const std::string& name) {
+    mPath = ::testing::TempDir() + "game_engine_" + name + "_" + std::to_string(::getpid());
+    fs::remove_all(mPath);
+    fs::create_directories(mPath);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    fs::remove_all(mPath, ignored);
+}
+
+std::string ScratchDirectory::write(const std::string& relativePath, const std::string& content) const {
+    const fs::path full = fs::path(mPath) / relativePath;
+    fs::create_directories(full.parent_path());
+    std::ofstream out(full, std::ios::binary);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    return full.string();
+}
+
+}  // namespace lumotest
