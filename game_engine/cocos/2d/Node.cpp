@@ -103,12 +103,6 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-Node* Node::getChildByName(const std::string& name) const {
-    for (Node* child : _children)
-        if (child->_name == name) return child;
-    return nullptr;
-}
-
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
 }

@@ -76,15 +76,12 @@ public:
 
     void setTag(int tag) { _tag = tag; }
     int getTag() const { return _tag; }
-    void setName(const std::string& name) { _name = name; }
-    const std::string& getName() const { return _name; }
 
     // Returns false (and logs why) when the child is refused.
     bool addChild(Node* child);
     bool addChild(Node* child, int localZOrder);
     bool addChild(Node* child, int localZOrder, int tag);
     Node* getChildByTag(int tag) const;
-    Node* getChildByName(const std::string& name) const;
     const std::vector<Node*>& getChildren() const { return _children; }
     size_t getChildrenCount() const { return _children.size(); }
     Node* getParent() const { return _parent; }
@@ -137,7 +134,6 @@ protected:
     int _localZOrder = 0;
     unsigned int _orderOfArrival = 0;
     int _tag = INVALID_TAG;
-    std::string _name;
     Node* _parent = nullptr;
     std::vector<Node*> _children;
     bool _reorderChildDirty = false;

@@ -57,11 +57,9 @@ public:
     void setOpacity(uint8_t opacity) override;
     void setColor(const Color3B& color) override;
     void setOpacityModifyRGB(bool modify);
-    bool isOpacityModifyRGB() const { return _opacityModifyRGB; }
 
     // Null until the sprite is first drawn.
     backend::ProgramState* getProgramState() const { return _programState; }
-    const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 

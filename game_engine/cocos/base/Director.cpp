@@ -119,7 +119,6 @@ void Director::drawScene() {
     _renderer->render();
     _renderer->endFrame();
     _openGLView->swapBuffers();
-    ++_totalFrames;
 }
 
 void Director::setNextScene() {

@@ -77,7 +77,6 @@ public:
     TextureCache* getTextureCache() const { return _textureCache; }
 
     float getDeltaTime() const { return _deltaTime; }
-    unsigned int getTotalFrames() const { return _totalFrames; }
 
 private:
     Director();
@@ -106,7 +105,6 @@ private:
     bool _invalid = false;
     bool _nextDeltaTimeZero = true;
     std::chrono::steady_clock::time_point _lastUpdate;
-    unsigned int _totalFrames = 0;
 };
 
 }  // namespace cocos2d

@@ -14,10 +14,6 @@ Scheduler::Timer* Scheduler::findTimer(const std::string& key, void* target) {
     return nullptr;
 }
 
-const Scheduler::Timer* Scheduler::findTimer(const std::string& key, void* target) const {
-    return const_cast<Scheduler*>(this)->findTimer(key, target);
-}
-
 void Scheduler::schedule(const Callback& callback, void* target, float interval, bool paused,
                          const std::string& key) {
     if (!callback || !target) return;
@@ -41,8 +37,6 @@ void Scheduler::unscheduleAllForTarget(void* target) {
     _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
     if (!_updating) sweep();
 }
-
-bool Scheduler::isScheduled(const std::string& key, void* target) const { return findTimer(key, target) != nullptr; }
 
 void Scheduler::pauseTarget(void* target) {
     if (!isTargetPaused(target)) _pausedTargets.push_back(target);

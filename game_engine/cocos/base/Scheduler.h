@@ -22,7 +22,6 @@ public:
     void schedule(const Callback& callback, void* target, float interval, bool paused, const std::string& key);
     void unschedule(const std::string& key, void* target);
     void unscheduleAllForTarget(void* target);
-    bool isScheduled(const std::string& key, void* target) const;
     void pauseTarget(void* target);
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
@@ -57,7 +56,6 @@ private:
     };
 
     Timer* findTimer(const std::string& key, void* target);
-    const Timer* findTimer(const std::string& key, void* target) const;
     void releaseScriptHandler(const ScriptEntry& entry);
     void sweep();
 

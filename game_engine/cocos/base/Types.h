@@ -51,7 +51,6 @@ struct Color3B {
     Color3B() = default;
     Color3B(uint8_t r, uint8_t g, uint8_t b) : r(r), g(g), b(b) {}
     bool operator==(const Color3B& o) const { return r == o.r && g == o.g && b == o.b; }
-    static const Color3B WHITE;
 };
 
 struct Color4B {
@@ -85,7 +84,6 @@ struct BlendFunc {
     // For textures whose colours are premultiplied by their alpha.
     static const BlendFunc ALPHA_PREMULTIPLIED;
     static const BlendFunc ALPHA_NON_PREMULTIPLIED;
-    static const BlendFunc ADDITIVE;
 };
 
 // True when `factor` is a blend factor GL accepts.

@@ -42,7 +42,6 @@ public:
     void setViewPort(int x, int y, unsigned int w, unsigned int h);
     const Viewport& getViewport() const { return _viewport; }
     void setDepthTest(bool enabled) { _depthTestEnabled = enabled; }
-    bool getDepthTest() const { return _depthTestEnabled; }
 
     // Draw calls and vertices of the last render.
     size_t getDrawnBatches() const { return _drawnBatches; }

@@ -44,21 +44,6 @@ void TextureCache::removeTexture(Texture2D* texture) {
     }
 }
 
-void TextureCache::removeTextureForKey(const std::string& key) {
-    if (Texture2D* texture = getTextureForKey(key)) removeTexture(texture);
-}
-
-void TextureCache::removeUnusedTextures() {
-    for (auto it = _textures.begin(); it != _textures.end();) {
-        if (it->second->getReferenceCount() == 1) {
-            it->second->release();
-            it = _textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 void TextureCache::removeAllTextures() {
     std::map<std::string, Texture2D*> textures;
     textures.swap(_textures);

@@ -19,11 +19,7 @@ public:
     Texture2D* addImage(const std::string& filepath);
     Texture2D* getTextureForKey(const std::string& key) const;
     void removeTexture(Texture2D* texture);
-    void removeTextureForKey(const std::string& key);
-    // Textures nobody else holds.
-    void removeUnusedTextures();
     void removeAllTextures();
-    size_t getTextureCount() const { return _textures.size(); }
 
 private:
     std::map<std::string, Texture2D*> _textures;

@@ -79,11 +79,6 @@ void ProgramState::setTexture(int location, int slot, Texture2DGL* texture) {
     binding.texture = texture;
 }
 
-Texture2DGL* ProgramState::getTexture(int location) const {
-    auto found = _textures.find(location);
-    return found == _textures.end() ? nullptr : found->second.texture;
-}
-
 void ProgramState::apply() const {
     glUseProgram(_program->getHandler());
     for (const auto& uniform : _uniforms) applyUniform(*_program->getUniformInfo(uniform.first), uniform.second);

@@ -28,7 +28,6 @@ public:
     void setUniform(int location, const void* data, size_t size);
     // Binds `texture` to texture unit `slot` and sets the sampler at `location` to it.
     void setTexture(int location, int slot, Texture2DGL* texture);
-    Texture2DGL* getTexture(int location) const;
 
     // Makes the program current and sets every value and texture.
     void apply() const;
