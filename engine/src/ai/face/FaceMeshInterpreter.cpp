@@ -20,7 +20,6 @@ namespace lumo {
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292;
 constexpr float kMinFaceScore = 1.0f;
 
 // Mesh points the head pose is read from.
@@ -161,42 +160,45 @@ int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, FaceRegion reg
 }
 
 void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {
-    LumoTexture analysed = image;
-    const bool turned = image.width > image.height;
-    if (turned) {
-        // Made again when the frame's size changes: a copy of another size would be squeezed into
-        // it, and the boxes mapped back with the wrong sizes.
-        if (rotated && (rotated->width != image.height || rotated->height != image.width)) releaseRotated();
-        if (!rotated) {
-            rotated = std::make_shared<LumoTexture>(image.height, image.width);
-            rotatedGroup = eagl::contextSharegroup(eagl::currentContext());
-        }
-        const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
-        bind_fbo(static_cast<GLuint>(rotated->id), frameBuffer);
-        // The standard quad with this matrix transposes the frame (a quarter turn and a flip);
-        // the mapping back below undoes exactly that.
-        Matrix4 turn;
-        turn.rotate(90.0f, 0.0f, 0.0f, 1.0f);
-        FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, rotated->width, rotated->height, turn.m);
-        bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
-        analysed = *rotated;
+    if (image.width > image.height) {
+        // A sensor-oriented buffer holds its face on its side, which the turn sets upright. A
+        // webcam or video frame holds it upright, which the turn lays down where the detector
+        // finds nothing: such a frame is detected again as it is.
+        const int rc = detectOnTurnedCopy(detect);
+        if (rc != 0 || detect->faceCount > 0) return;
     }
+    detectOn(image, detect);
+}
+
+int FaceMeshInterpreter::detectOn(const LumoTexture& analysed, FaceDetectResult* detect) {
+    LUMO_LOGI(LogTag_AI, "FaceMeshInterpreter: detect on %d x %d", analysed.width, analysed.height);
     detector.setInputTexture(analysed);
     detector.detectInput(context.get(), analysed.id, analysed.width, analysed.height);
-    const int rc = detector.detectFace(detect);
-    if (!turned || rc != 0) return;
-    const float wr = static_cast<float>(rotated->width);
-    const float hr = static_cast<float>(rotated->height);
-    for (int i = 0; i < clampFaceCount(detect->faceCount); ++i) {
-        FaceDetectBox& box = detect->faces[i];
-        const float xm = (box.x0 + box.x1) / 2, ym = (box.y0 + box.y1) / 2;
-        const float hx = (box.x1 - box.x0) / 2, hy = (box.y0 - box.y1) / 2;
-        const float a = hr - ym, b = wr - xm;
-        box.x0 = a - hx;
-        box.y0 = b + hy;
-        box.x1 = a + hx;
-        box.y1 = b - hy;
+    return detector.detectFace(detect);
+}
+
+int FaceMeshInterpreter::detectOnTurnedCopy(FaceDetectResult* detect) {
+    // Made again when the frame's size changes: a copy of another size would be squeezed into
+    // it, and the boxes mapped back with the wrong sizes.
+    if (rotated && (rotated->width != image.height || rotated->height != image.width)) releaseRotated();
+    if (!rotated) {
+        rotated = std::make_shared<LumoTexture>(image.height, image.width);
+        rotatedGroup = eagl::contextSharegroup(eagl::currentContext());
     }
+    const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
+    bind_fbo(static_cast<GLuint>(rotated->id), frameBuffer);
+    // The standard quad with this matrix transposes the frame (a quarter turn and a flip);
+    // mapFromTurnedCopy undoes exactly that.
+    Matrix4 turn;
+    turn.rotate(90.0f, 0.0f, 0.0f, 1.0f);
+    FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, rotated->width, rotated->height, turn.m);
+    bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
+    const int rc = detectOn(*rotated, detect);
+    if (rc != 0) return rc;
+    for (int i = 0; i < clampFaceCount(detect->faceCount); ++i) {
+        FaceModelGeometry::mapFromTurnedCopy(&detect->faces[i], rotated->width, rotated->height);
+    }
+    return rc;
 }
 
 void FaceMeshInterpreter::compute3dFacePos(FaceLandmark* out, const FaceLandmark& raw, FaceRegion* region) {

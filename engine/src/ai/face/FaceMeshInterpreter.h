@@ -66,6 +66,9 @@ public:
 private:
     int collectRegions(FaceDetectResult* detect, FaceRegion regions[kMaxFaceCount]);
     void detectStep(FaceDetectResult* detect);
+    // One detector run on `analysed`; 0, or -1 when the model did not run.
+    int detectOn(const LumoTexture& analysed, FaceDetectResult* detect);
+    int detectOnTurnedCopy(FaceDetectResult* detect);
     void releaseRotated();
 
     FaceMeshDetectBoxesProcessor detector;

@@ -251,8 +251,8 @@ TEST_F(FaceDetectPipeline, ThreeFacesKeepTheTwoBestOrderedByEyeDistance) {
     EXPECT_FLOAT_EQ(result.faces[0].score, 0.9f);
     EXPECT_FLOAT_EQ(result.faces[1].score, 0.95f);
 
-    // The roll comes from the eyes in model coordinates: atan(0.01 / 0.02).
-    EXPECT_NEAR(result.faces[0].rollAngle, std::atan(0.5), 1e-5);
+    // The roll comes from the eyes in the 96 x 160 input's pixels: atan(0.01 * 160 / (0.02 * 96)).
+    EXPECT_NEAR(result.faces[0].rollAngle, std::atan(1.6 / 1.92), 1e-5);
     EXPECT_NEAR(result.faces[1].rollAngle, 0.0, 1e-6);
 
     // Mapped to frame pixels: anchor (3.5 / 6, 5.5 / 10) of a 480 x 640 frame with bars above

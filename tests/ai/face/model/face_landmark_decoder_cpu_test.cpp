@@ -100,65 +100,99 @@ TEST(FaceModelInput, MeshCropLevelsARolledFace) {
     }
 }
 
-TEST(FaceModelInput, TenPointCropAndDecodingAgree) {
-    const FaceRegion r = region(200.0, 350.0, 200.0, 160.0, 0.7);  // the roll does not turn this crop
-    const int imageWidth = 480, imageHeight = 640;
-    float tex[8];
-    landmark10outCropTexCoords(r, imageWidth, imageHeight, tex);
-    const CropMap map{tex, imageWidth, imageHeight};
+TEST(FaceModelInput, NearestQuarterTurn) {
+    struct Case {
+        double angle, turn;
+    };
+    const Case cases[] = {
+        {0.0, 0.0},        {0.7, 0.0},         {-0.78, 0.0},        {0.8, kPi / 2},   {2.3, kPi / 2},
+        {-0.8, -kPi / 2},  {-2.3, -kPi / 2},   {2.4, -kPi},         {-3.1, -kPi},     {kPi, -kPi},
+        {2 * kPi + 0.1, 0.0}, {-2 * kPi - 1.6, -kPi / 2}, {std::nan(""), 0.0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(nearestQuarterTurn(c.angle), c.turn) << c.angle;
+}
 
-    const double uv[4][2] = {{0.0, 0.0}, {1.0, 1.0}, {0.25, 0.75}, {0.5, 0.5}};
-    std::vector<float> values(20, 0.0f);
-    for (int i = 0; i < 4; ++i) {
-        values[2 * i] = float(uv[i][0]);
-        values[2 * i + 1] = float(uv[i][1]);
+TEST(FaceModelInput, TenPointCropAndDecodingAgree) {
+    // Within 45 degrees of upright the roll does not turn the crop; beyond, the crop is turned by
+    // the nearest quarter, exactly as the mesh crop of that quarter.
+    const double rolls[] = {0.7, 1.4, -1.9, -2.9};
+    for (double roll : rolls) {
+        SCOPED_TRACE(roll);
+        const FaceRegion r = region(200.0, 350.0, 200.0, 160.0, roll);
+        const int imageWidth = 480, imageHeight = 640;
+        float tex[8];
+        landmark10outCropTexCoords(r, imageWidth, imageHeight, tex);
+        float quarter[8];
+        meshCropTexCoords(region(200.0, 350.0, 200.0, 160.0, nearestQuarterTurn(roll)), imageWidth, imageHeight,
+                          quarter);
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(tex[i], quarter[i], 1e-6) << i;
+        const CropMap map{tex, imageWidth, imageHeight};
+
+        const double uv[4][2] = {{0.0, 0.0}, {1.0, 1.0}, {0.25, 0.75}, {0.5, 0.5}};
+        std::vector<float> values(20, 0.0f);
+        for (int i = 0; i < 4; ++i) {
+            values[2 * i] = float(uv[i][0]);
+            values[2 * i + 1] = float(uv[i][1]);
+        }
+        auto out = std::make_unique<FaceLandmark>();
+        out->points[0][2] = 7.0f;
+        double measured = 0.0;
+        ASSERT_TRUE(decodeLandmark10out(values.data(), values.size(), r, out.get(), &measured));
+        for (int i = 0; i < 4; ++i) {
+            double x, y;
+            map.toFrame(uv[i][0], uv[i][1], &x, &y);
+            EXPECT_NEAR(out->points[i][0], x, 1e-3) << "point " << i;
+            EXPECT_NEAR(out->points[i][1], y, 1e-3) << "point " << i;
+        }
+        EXPECT_EQ(out->points[0][2], 7.0f);  // z is the caller's
+        if (roll == 0.7) {
+            EXPECT_FLOAT_EQ(out->points[0][0], 100.0f);  // u = 0: left edge
+            EXPECT_FLOAT_EQ(out->points[0][1], 430.0f);  // v = 0: centerY + height / 2
+        }
     }
-    auto out = std::make_unique<FaceLandmark>();
-    out->points[0][2] = 7.0f;
-    double roll = 0.0;
-    ASSERT_TRUE(decodeLandmark10out(values.data(), values.size(), r, out.get(), &roll));
-    for (int i = 0; i < 4; ++i) {
-        double x, y;
-        map.toFrame(uv[i][0], uv[i][1], &x, &y);
-        EXPECT_NEAR(out->points[i][0], x, 1e-3) << "point " << i;
-        EXPECT_NEAR(out->points[i][1], y, 1e-3) << "point " << i;
-    }
-    EXPECT_FLOAT_EQ(out->points[0][0], 100.0f);  // u = 0: left edge
-    EXPECT_FLOAT_EQ(out->points[0][1], 430.0f);  // v = 0: centerY + height / 2
-    EXPECT_EQ(out->points[0][2], 7.0f);          // z is the caller's
 }
 
 TEST(FaceModelInput, TenPointRollMatchesTheTrackingRoll) {
-    // The same eyes seen through the upright crop give the roll that tracking measures on the
-    // mesh, so a face keeps its crop orientation from the detection frame to the next.
-    const FaceRegion r = region(200.0, 350.0, 200.0, 200.0, 0.0);
+    // The same eyes seen through the ten-point crop give the roll that tracking measures on the
+    // mesh, so a face keeps its crop orientation from the detection frame to the next: upright,
+    // and through a crop turned a quarter or a half for a face found lying on its side or
+    // upside down.
     const int imageWidth = 480, imageHeight = 640;
-    float tex[8];
-    landmark10outCropTexCoords(r, imageWidth, imageHeight, tex);
-    const CropMap map{tex, imageWidth, imageHeight};
     const float eyes[][2][2] = {
         {{150.0f, 300.0f}, {250.0f, 400.0f}},
         {{150.0f, 300.0f}, {250.0f, 250.0f}},
         {{150.0f, 350.0f}, {250.0f, 350.0f}},
+        {{200.0f, 280.0f}, {190.0f, 420.0f}},  // on its side, right eye below
+        {{200.0f, 420.0f}, {210.0f, 280.0f}},  // on its side, right eye above
+        {{250.0f, 340.0f}, {150.0f, 360.0f}},  // upside down
     };
-    for (const auto& pair : eyes) {
-        std::vector<float> values(20, 0.5f);
-        double u, v;
-        map.toCrop(pair[0][0], pair[0][1], &u, &v);  // point 0: right eye
-        values[0] = float(u), values[1] = float(v);
-        map.toCrop(pair[1][0], pair[1][1], &u, &v);  // point 1: left eye
-        values[2] = float(u), values[3] = float(v);
-        auto out = std::make_unique<FaceLandmark>();
-        double roll = 99.0;
-        ASSERT_TRUE(decodeLandmark10out(values.data(), values.size(), r, out.get(), &roll));
+    for (double detectorRoll : {0.0, 1.5, -1.6, -3.0}) {
+        SCOPED_TRACE(detectorRoll);
+        const FaceRegion r = region(200.0, 350.0, 200.0, 200.0, detectorRoll);
+        float tex[8];
+        landmark10outCropTexCoords(r, imageWidth, imageHeight, tex);
+        const CropMap map{tex, imageWidth, imageHeight};
+        for (const auto& pair : eyes) {
+            std::vector<float> values(20, 0.5f);
+            double u, v;
+            map.toCrop(pair[0][0], pair[0][1], &u, &v);  // point 0: right eye
+            values[0] = float(u), values[1] = float(v);
+            map.toCrop(pair[1][0], pair[1][1], &u, &v);  // point 1: left eye
+            values[2] = float(u), values[3] = float(v);
+            auto out = std::make_unique<FaceLandmark>();
+            double roll = 99.0;
+            ASSERT_TRUE(decodeLandmark10out(values.data(), values.size(), r, out.get(), &roll));
 
-        auto mesh = std::make_unique<FaceLandmark>();
-        mesh->points[130][0] = pair[0][0], mesh->points[130][1] = pair[0][1];
-        mesh->points[359][0] = pair[1][0], mesh->points[359][1] = pair[1][1];
-        const FaceRegion tracked = regionFromLandmarks(*mesh, imageHeight);
-        EXPECT_NEAR(roll, tracked.zAngle, 1e-5);
-        EXPECT_NEAR(out->points[1][0], pair[1][0], 1e-3);
-        EXPECT_NEAR(out->points[1][1], pair[1][1], 1e-3);
+            auto mesh = std::make_unique<FaceLandmark>();
+            mesh->points[130][0] = pair[0][0], mesh->points[130][1] = pair[0][1];
+            mesh->points[359][0] = pair[1][0], mesh->points[359][1] = pair[1][1];
+            const FaceRegion tracked = regionFromLandmarks(*mesh, imageHeight);
+            EXPECT_NEAR(roll, tracked.zAngle, 1e-5) << "eyes " << pair[0][0] << "," << pair[0][1];
+            EXPECT_GE(roll, -kPi);
+            EXPECT_LT(roll, kPi);
+            EXPECT_NEAR(out->points[1][0], pair[1][0], 1e-3);
+            EXPECT_NEAR(out->points[1][1], pair[1][1], 1e-3);
+        }
     }
 }
 

@@ -104,9 +104,12 @@ void packFaceResult(const FaceModelGeometry& geometry, FaceDetectResult* out, co
     const size_t count = std::min(ordered.size(), size_t(kMaxFaceCount));
     for (size_t k = 0; k < count; ++k) {
         FaceDetectBox box = ordered[k];
-        // Measured on the model coordinates, before recount moves the eyes to the frame.
-        box.rollAngle = FaceModelGeometry::computeRollAngle(box.keyPoints[1][0], box.keyPoints[1][1],
-                                                            box.keyPoints[0][0], box.keyPoints[0][1]);
+        // Measured before recount moves the eyes to the frame, in the model input's pixels: its
+        // coordinates are normalised over a non-square input, which would bend the angle (a roll of
+        // 50 degrees would read as 36), while the letterbox keeps the frame's aspect.
+        const float w = float(geometry.detectWidth), h = float(geometry.detectHeight);
+        box.rollAngle = FaceModelGeometry::computeRollAngle(box.keyPoints[1][0] * w, box.keyPoints[1][1] * h,
+                                                            box.keyPoints[0][0] * w, box.keyPoints[0][1] * h);
         LUMO_LOGI(LogTag_AI, "facemeshresult--,detect eyys, left:(%f,%f) right:(%f,%f)", box.keyPoints[1][0],
                   box.keyPoints[1][1], box.keyPoints[0][0], box.keyPoints[0][1]);
         geometry.recount(&box);

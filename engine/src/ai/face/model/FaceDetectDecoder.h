@@ -42,7 +42,7 @@ void nonMaxSuppression(const std::vector<FaceDetectBox>& candidates, std::vector
                        float iouThreshold);
 
 // Orders the kept boxes by eye distance, nearest face (widest eyes) first, sets each roll angle
-// from the eyes in model coordinates and maps the box to frame pixels; at most two faces.
+// from the eyes in the model input's pixels and maps the box to frame pixels; at most two faces.
 void packFaceResult(const FaceModelGeometry& geometry, FaceDetectResult* out, const std::vector<FaceDetectBox>& kept);
 
 }  // namespace face

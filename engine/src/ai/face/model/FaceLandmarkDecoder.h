@@ -18,9 +18,11 @@ constexpr int kLandmark10outPointCount = 10;  // "Identity": u, v in 0..1 over t
 bool decodeMeshLandmarks(const float* points, size_t pointValueCount, const float* scores, size_t scoreCount,
                          int inputWidth, int inputHeight, FaceLandmark* out);
 
-// Ten-point model: out.points[0..9] x and y in frame pixels through the upright crop `region`
-// (z untouched), and `rollAngle` from points 0 (right eye) and 1 (left eye) on the raw model
-// values. False, with nothing written, when `values` holds fewer than 20 floats.
+// Ten-point model: out.points[0..9] x and y in frame pixels through the crop of `region` (turned
+// by the quarter turn nearest its roll, landmark10outCropTexCoords; z untouched), and
+// `rollAngle`: that quarter turn plus the roll of points 0 (right eye) and 1 (left eye) on the
+// raw model values, in [-pi, pi). False, with nothing written, when `values` holds fewer than
+// 20 floats.
 bool decodeLandmark10out(const float* values, size_t valueCount, const FaceRegion& region, FaceLandmark* out,
                          double* rollAngle);
 

@@ -1,5 +1,6 @@
 #include "ai/face/model/FaceModelGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Log.h"
@@ -53,11 +54,40 @@ void FaceModelGeometry::recount(FaceDetectBox* box) const {
     LUMO_LOGI(LogTag_AI, "west left top:[%5.2f, %5.2f]", box->x0, box->y0);
 }
 
+void FaceModelGeometry::mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight) {
+    // Copy point (x, y) is frame point (copyHeight - y, copyWidth - x); the first corner (least
+    // x, greatest y) stays the first, and the box's width and height trade places.
+    const float wr = float(copyWidth), hr = float(copyHeight);
+    auto toFrame = [wr, hr](float* p) {
+        const float x = p[0];
+        p[0] = hr - p[1];
+        p[1] = wr - x;
+    };
+    float first[2] = {box->x0, box->y0};
+    float second[2] = {box->x1, box->y1};
+    toFrame(first);
+    toFrame(second);
+    box->x0 = first[0];
+    box->y0 = first[1];
+    box->x1 = second[0];
+    box->y1 = second[1];
+    for (auto& point : box->keyPoints) toFrame(point);
+    // A transposition mirrors: the eye on the copy's image left is the face's left eye.
+    std::swap(box->keyPoints[0], box->keyPoints[1]);
+    const float* right = box->keyPoints[0];
+    const float* left = box->keyPoints[1];
+    box->rollAngle = computeRollAngle(left[0], wr - left[1], right[0], wr - right[1]);
+}
+
 float FaceModelGeometry::computeRollAngle(float ax, float ay, float bx, float by) {
     const float v = -std::atan2(-(ay - by), ax - bx);
-    constexpr double kPi = 3.14159265358979323846;
     // Folds atan2's closed range onto [-pi, pi): a level pair read right to left is -pi.
-    return float(double(v) - 2.0 * kPi * std::floor((double(v) + kPi) / (2.0 * kPi)));
+    return float(foldAngle(double(v)));
+}
+
+double FaceModelGeometry::foldAngle(double angle) {
+    constexpr double kPi = 3.14159265358979323846;
+    return angle - 2.0 * kPi * std::floor((angle + kPi) / (2.0 * kPi));
 }
 
 double FaceModelGeometry::computeRotationX(float bottomZ, float topZ) {

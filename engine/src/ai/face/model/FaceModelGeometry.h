@@ -8,6 +8,10 @@
 
 namespace lumo {
 
+// The degree the face crops and meshes are turned with (a rotation of zAngle radians is one of
+// zAngle / -kRadiansPerDegree degrees).
+constexpr double kRadiansPerDegree = 0.017453292;
+
 class FaceModelGeometry {
 public:
     // Where the frame goes inside the detector input: it keeps its aspect and is centred,
@@ -20,9 +24,16 @@ public:
     // Both corners and all key points of a box to frame pixels; logs the new first corner.
     void recount(FaceDetectBox* box) const;
 
+    // A box found on the upright copy of a landscape frame (copyWidth x copyHeight, the frame
+    // transposed) to the frame's pixels: corners, all key points and the roll, which is measured
+    // again on the mapped eyes as the detector measures it (y down).
+    static void mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight);
+
     // Angle of the line from b to a, in [-pi, pi), for points in a y-down system: 0 when a is
     // right of b on the same row, positive when a lies below the row of b.
     static float computeRollAngle(float ax, float ay, float bx, float by);
+    // `angle` (radians) folded onto [-pi, pi).
+    static double foldAngle(double angle);
     // Nod measure of a mesh: a plain ratio of the model's depth values at chin and forehead.
     static double computeRotationX(float bottomZ, float topZ);
 

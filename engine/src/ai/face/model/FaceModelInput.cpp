@@ -1,13 +1,14 @@
 #include "ai/face/model/FaceModelInput.h"
 
+#include <cmath>
+
+#include "ai/face/model/FaceModelGeometry.h"
 #include "util/Matrix4.h"
 
 namespace lumo {
 namespace face {
 
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292;
 
 // The region in GL texture space (y up from texture row 0), as floats.
 struct CropBox {
@@ -55,6 +56,17 @@ CropBox cropBox(const FaceRegion& region, int imageHeight) {
 
 }  // namespace
 
+double nearestQuarterTurn(double angle) {
+    constexpr double kQuarter = 1.57079632679489661923;
+    const double quarters = std::nearbyint(angle / kQuarter);
+    if (!std::isfinite(quarters) || quarters == 0.0) return 0.0;
+    // Whole turns off; a half turn either way is -pi, the end of [-pi, pi) it belongs to.
+    double folded = std::fmod(quarters, 4.0);
+    if (folded >= 2.0) folded -= 4.0;
+    if (folded < -2.0) folded += 4.0;
+    return folded * kQuarter;
+}
+
 bool modelInputFits(int width, int height, int area) {
     return width > 0 && height > 0 && width <= area && height <= area;
 }
@@ -88,6 +100,13 @@ void meshCropQuad(int inputWidth, int inputHeight, float vertices[8]) {
 }
 
 void landmark10outCropTexCoords(const FaceRegion& region, int imageWidth, int imageHeight, float texCoords[8]) {
+    const double turn = nearestQuarterTurn(region.zAngle);
+    if (turn != 0.0) {
+        FaceRegion turned = region;
+        turned.zAngle = turn;
+        meshCropTexCoords(turned, imageWidth, imageHeight, texCoords);
+        return;
+    }
     const CropBox box = cropBox(region, imageHeight);
     const float left = (box.cx - box.hw) / float(imageWidth);
     const float right = (box.cx + box.hw) / float(imageWidth);

@@ -26,8 +26,15 @@ void meshCropTexCoords(const FaceRegion& region, int imageWidth, int imageHeight
 // The W x H lower-left corner of the 600 x 600 drawing area, in normalised device coordinates.
 void meshCropQuad(int inputWidth, int inputHeight, float vertices[8]);
 
-// Ten-point crop: the region upright (the model measures the roll), drawn over the full quad
-// (-1, -1) .. (1, 1). For a region with zAngle 0 it equals meshCropTexCoords corner by corner.
+// The multiple of a quarter turn nearest to `angle` (radians), in [-pi, pi): 0 for an angle
+// within 45 degrees of upright.
+double nearestQuarterTurn(double angle);
+
+// Ten-point crop: the region turned by the quarter turn nearest its roll, drawn over the full
+// quad (-1, -1) .. (1, 1). A face within 45 degrees of upright is cut out upright (the model
+// measures the roll); a face lying on its side or upside down is turned upright first, since
+// the model reads only nearly upright faces. For a turn of 0 it equals meshCropTexCoords of the
+// unrolled region corner by corner.
 void landmark10outCropTexCoords(const FaceRegion& region, int imageWidth, int imageHeight, float texCoords[8]);
 
 // RGBA bytes to RGB floats (v - 127.5) / 127.5, in [-1, 1]; alpha dropped. Detector input.
