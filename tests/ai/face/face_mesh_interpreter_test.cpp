@@ -7,9 +7,11 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/face/FaceMeshInterpreter.h"
@@ -19,6 +21,7 @@
 #include "gl/GLUtils.h"
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
+#include "support/LogCapture.h"
 #include "util/TimeUtil.h"
 
 namespace {
@@ -29,6 +32,7 @@ using lumotest::kGreen;
 using lumotest::kRed;
 
 constexpr int kWorkSize = 320;
+constexpr double kPi = 3.14159265358979323846;
 constexpr int kNotDetected = -7;  // the mark
 
 struct Dot {
@@ -86,8 +90,11 @@ protected:
         lumo::clearFixedTimeMs();
     }
 
-    // One invoke on `frame` at time `ms` on the render thread. `detected` says whether detection ran.
-    int invoke(const Image& frame, double ms, lumo::FaceLandmarkResult* out, bool* detected) {
+    // One invoke on `frame` at time `ms` on the render thread, over a work texture of
+    // workWidth x workHeight. `detected` says whether detection ran; `boundAfter`, when given,
+    // receives the texture the context's frame buffer draws into after the call.
+    int invoke(const Image& frame, double ms, lumo::FaceLandmarkResult* out, bool* detected,
+               int workWidth = kWorkSize, int workHeight = kWorkSize, bool* workBoundAfter = nullptr) {
         GLuint id = lumotest::uploadTexture(frame);
         textures.push_back(id);
         lumo::LumoTexture image(static_cast<int>(id), frame.width, frame.height, 0);
@@ -95,11 +102,17 @@ protected:
         detect.faceCount = kNotDetected;
         int rc = -9;
         context->runOnThread([&] {
-            GLuint work = create2DTexture(nullptr, kWorkSize, kWorkSize, GL_RGBA);
+            GLuint work = create2DTexture(nullptr, workWidth, workHeight, GL_RGBA);
             bind_fbo(work, static_cast<GLuint>(context->getFbo()));
-            lumo::LumoTexture workTexture(static_cast<int>(work), kWorkSize, kWorkSize, 0);
+            lumo::LumoTexture workTexture(static_cast<int>(work), workWidth, workHeight, 0);
             rc = interpreter->invoke(image, workTexture, &detect, out);
             glFinish();
+            if (workBoundAfter) {
+                GLint attached = 0;
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+                *workBoundAfter = static_cast<GLuint>(attached) == work;
+            }
             ::deleteTexture(static_cast<int>(work));
         });
         if (detected) *detected = detect.faceCount != kNotDetected;
@@ -248,8 +261,10 @@ TEST_F(FaceMeshInterpreterTest, AtMostTwoFacesAreKeptAndTracked) {
     }
 }
 
-// A landscape frame is detected on an upright copy (the frame transposed); the boxes come back
-// in the frame's own pixels.
+// A landscape frame is detected on an upright copy (the frame transposed); the boxes and key
+// points come back in the frame's own pixels. The test detector reports level eyes on the copy,
+// which is a face on its side in the frame: the ten-point crop is turned a quarter, and the
+// ten-point model then finds the dot and the block level, so the mesh crop is level too.
 TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedUprightAndMappedBack) {
     Image frame = blackFrame(320, 192);
     // Columns 128-160, rows 64-96: in the transposed copy (192 x 320) that is cell (2, 4).
@@ -269,24 +284,124 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedUprightAndMappedBack) {
             EXPECT_NEAR(box.x1, 160, 1.0);
             EXPECT_NEAR(box.y0, lumotest::faceYOfRow(64, 192), 1.0);
             EXPECT_NEAR(box.y1, lumotest::faceYOfRow(96, 192), 1.0);
+            // The copy's eyes (a quarter of the cell left and right of its centre, a quarter
+            // above it) come back on column 136, right eye below the left.
+            EXPECT_NEAR(box.keyPoints[0][0], 136, 1.0);
+            EXPECT_NEAR(box.keyPoints[0][1], lumotest::faceYOfRow(88, 192), 1.0);
+            EXPECT_NEAR(box.keyPoints[1][0], 136, 1.0);
+            EXPECT_NEAR(box.keyPoints[1][1], lumotest::faceYOfRow(72, 192), 1.0);
+            EXPECT_NEAR(box.rollAngle, -kPi / 2, 1e-3);
         }
         ASSERT_EQ(out.faceCount, 1);
         expectMeshOn(out.faces[0], dot, 192);
+        EXPECT_LT(std::fabs(out.faces[0].region.zAngle), 0.1);
     }
 }
+
+// Detection runs on the upright copy of a landscape frame, and once more on the frame as it is
+// only when the copy holds no face: twice at most, also on frames without a face at all.
+TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedAsItIsWhenTheCopyHoldsNoFace) {
+    Image landscapeFace = blackFrame(320, 192);
+    lumotest::fillRect(&landscapeFace, 128, 64, 160, 96, kGreen);
+    drawDot(&landscapeFace, Dot{136, 80});
+    Image portraitFace = blackFrame(192, 320);
+    drawFace(&portraitFace, 2, 4);
+    struct Case {
+        const char* name;
+        Image frame;
+        std::vector<std::string> runs;  // the sizes detected on, in order
+        int faces;
+    };
+    const Case cases[] = {
+        {"landscape without a face", blackFrame(320, 192), {"192 x 320", "320 x 192"}, 0},
+        {"landscape with a face", landscapeFace, {"192 x 320"}, 1},
+        {"portrait without a face", blackFrame(192, 320), {"192 x 320"}, 0},
+        {"portrait with a face", portraitFace, {"192 x 320"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context->runOnThread([this] { interpreter->reset(); });
+        for (int frame = 0; frame < 2; ++frame) {
+            lumotest::LogCapture log;
+            lumo::FaceLandmarkResult out;
+            bool detected = false;
+            ASSERT_EQ(invoke(c.frame, 50000, &out, &detected), 0);
+            std::vector<std::string> runs;
+            for (const auto& record : log.records()) {
+                const std::string prefix = "FaceMeshInterpreter: detect on ";
+                const size_t at = record.message.find(prefix);
+                if (at != std::string::npos) runs.push_back(record.message.substr(at + prefix.size()));
+            }
+            // A tracked face is followed on the second frame: no detection then.
+            const bool tracking = frame == 1 && c.faces > 0;
+            EXPECT_EQ(runs, tracking ? std::vector<std::string>() : c.runs) << "frame " << frame;
+            EXPECT_EQ(detected, !tracking);
+            EXPECT_EQ(out.faceCount, c.faces);
+        }
+    }
+}
+
+// The model inputs (up to 192 x 192 here) are drawn into the work texture and read back from it.
+// A smaller work texture, as the frame of a thin strip gives, is replaced by one of the
+// interpreter's own, so nothing is read from outside it; the caller's stays bound afterwards.
+TEST_F(FaceMeshInterpreterTest, WorkTextureSmallerThanTheModelInputsIsNotReadBeyond) {
+    Image frame = blackFrame(192, 320);
+    const Dot dot = drawFace(&frame, 2, 4);
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{320, 48}, {48, 320}, {192, 192}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        context->runOnThread([this] { interpreter->reset(); });
+        for (double ms : {50000.0, 50100.0}) {
+            lumo::FaceLandmarkResult out;
+            bool detected = false, workBound = false;
+            ASSERT_EQ(invoke(frame, ms, &out, &detected, c.width, c.height, &workBound), 0);
+            EXPECT_EQ(detected, ms == 50000.0);
+            ASSERT_EQ(out.faceCount, 1);
+            expectMeshOn(out.faces[0], dot, 320);
+            EXPECT_TRUE(workBound);
+        }
+    }
+    EXPECT_TRUE(errors.errors().empty());
+}
+
+// The real models in an engine context of their own: the fixture's cache holds the test models.
+struct RealModelRun {
+    explicit RealModelRun(int width, int height) { engine.init(width, height); }
+    ~RealModelRun() {
+        if (context) context->runOnThread([this] { interpreter.reset(); });
+    }
+    bool init(std::string* why) {
+        std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(why);
+        context = engine.getContext();
+        return !models.empty() && interpreter.init(context, models.data(), static_cast<int>(models.size()));
+    }
+    // One invoke on `frame` over a work texture of the frame's size, as the face mesh filter runs it.
+    int invoke(const lumo::LumoTexture& frame, lumo::FaceDetectResult* detect, lumo::FaceLandmarkResult* out) {
+        int rc = -9;
+        context->runOnThread([&] {
+            GLuint work = create2DTexture(nullptr, frame.width, frame.height, GL_RGBA);
+            bind_fbo(work, static_cast<GLuint>(context->getFbo()));
+            rc = interpreter.invoke(frame, lumo::LumoTexture(static_cast<int>(work), frame.width, frame.height, 0),
+                                    detect, out);
+            glFinish();
+            ::deleteTexture(static_cast<int>(work));
+        });
+        return rc;
+    }
+    lumo::LumoEngine engine;
+    std::shared_ptr<lumo::LumoContext> context;
+    lumo::FaceMeshInterpreter interpreter;
+};
 
 // The real models on the sample portrait: found once, then tracked from the mesh with a face
 // score well above the threshold, the mesh inside the face.
 TEST_F(FaceMeshInterpreterTest, RealModelsTrackTheAstronautsFace) {
+    RealModelRun real(512, 512);
     std::string why;
-    std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(&why);
-    if (models.empty()) GTEST_SKIP() << why;
-    // A context of its own: this one's engine cache holds the test models.
-    lumo::LumoEngine realEngine;
-    realEngine.init(512, 512);
-    std::shared_ptr<lumo::LumoContext> realContext = realEngine.getContext();
-    lumo::FaceMeshInterpreter real;
-    ASSERT_TRUE(real.init(realContext, models.data(), static_cast<int>(models.size())));
+    if (!real.init(&why)) GTEST_SKIP() << why;
     Image image = lumotest::loadPng(lumotest::astronautImagePath());
     GLuint id = lumotest::uploadTexture(image);
     textures.push_back(id);
@@ -295,15 +410,7 @@ TEST_F(FaceMeshInterpreterTest, RealModelsTrackTheAstronautsFace) {
         SCOPED_TRACE(call);
         lumo::FaceLandmarkResult out;
         detect.faceCount = kNotDetected;
-        int rc = -9;
-        realContext->runOnThread([&] {
-            GLuint work = create2DTexture(nullptr, 512, 512, GL_RGBA);
-            bind_fbo(work, static_cast<GLuint>(realContext->getFbo()));
-            rc = real.invoke(frame, lumo::LumoTexture(static_cast<int>(work), 512, 512, 0), &detect, &out);
-            glFinish();
-            ::deleteTexture(static_cast<int>(work));
-        });
-        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(real.invoke(frame, &detect, &out), 0);
         EXPECT_EQ(detect.faceCount != kNotDetected, call == 0);
         ASSERT_EQ(out.faceCount, 1);
         EXPECT_GT(out.faces[0].score, 5.0f);
@@ -314,6 +421,94 @@ TEST_F(FaceMeshInterpreterTest, RealModelsTrackTheAstronautsFace) {
         }
         EXPECT_EQ(outside, 0);
         EXPECT_LT(std::fabs(out.faces[0].region.zAngle), 0.2);
+    }
+}
+
+// The portrait scaled by `scale` about its face and turned by `quarterTurns` quarter turns
+// counter-clockwise (as the picture is seen), its face at the centre of a width x height frame;
+// mid grey where the portrait does not reach.
+Image portraitFrame(const Image& portrait, int width, int height, double scale, int quarterTurns) {
+    constexpr double kFaceX = 226, kFaceRow = 120;  // the face's centre in the portrait
+    Image frame(width, height);
+    for (int row = 0; row < height; ++row) {
+        for (int x = 0; x < width; ++x) {
+            // From the frame's centre back to the portrait: clockwise quarter turns (rows run down).
+            double dx = x + 0.5 - width / 2.0, dr = row + 0.5 - height / 2.0;
+            for (int q = 0; q < ((quarterTurns % 4) + 4) % 4; ++q) {
+                const double turned = -dr;
+                dr = dx;
+                dx = turned;
+            }
+            // Bilinear sample around the portrait point, on pixel centres.
+            const double sx = kFaceX + dx / scale - 0.5, sr = kFaceRow + dr / scale - 0.5;
+            const int x0 = static_cast<int>(std::floor(sx)), r0 = static_cast<int>(std::floor(sr));
+            if (x0 < 0 || r0 < 0 || x0 + 1 >= portrait.width || r0 + 1 >= portrait.height) {
+                frame.set(x, row, lumotest::Rgba{128, 128, 128, 255});
+                continue;
+            }
+            const double fx = sx - x0, fr = sr - r0;
+            double sum[3] = {0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const lumotest::Rgba p = portrait.at(x0 + (k & 1), r0 + (k >> 1));
+                const double weight = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fr : 1 - fr);
+                sum[0] += weight * p.r, sum[1] += weight * p.g, sum[2] += weight * p.b;
+            }
+            frame.set(x, row, lumotest::Rgba{static_cast<uint8_t>(sum[0] + 0.5), static_cast<uint8_t>(sum[1] + 0.5),
+                                             static_cast<uint8_t>(sum[2] + 0.5), 255});
+        }
+    }
+    return frame;
+}
+
+// Landscape frames come upright (a webcam, a video file) or with the face on its side (a
+// sensor-oriented buffer), portrait frames likewise: the one face is found in each, its
+// rectangle on the face and its mesh scored like an upright face's, frame after frame.
+TEST_F(FaceMeshInterpreterTest, RealModelsFindUprightAndSidewaysFacesInLandscapeAndPortraitFrames) {
+    RealModelRun real(1280, 1280);
+    std::string why;
+    if (!real.init(&why)) GTEST_SKIP() << why;
+    const Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
+    struct Case {
+        const char* name;
+        int width, height;
+        double scale;
+        int quarterTurns;
+    };
+    // The landscape frame frames the face as a webcam does; the portrait frame as a phone held
+    // upright. Each is also seen turned both ways.
+    const Case cases[] = {
+        {"1280 x 720 upright", 1280, 720, 2.5, 0},
+        {"720 x 1280, the landscape frame turned left", 720, 1280, 2.5, 1},
+        {"720 x 1280, the landscape frame turned right", 720, 1280, 2.5, -1},
+        {"720 x 1280 upright", 720, 1280, 3.0, 0},
+        {"1280 x 720, the portrait frame turned left", 1280, 720, 3.0, 1},
+        {"1280 x 720, the portrait frame turned right", 1280, 720, 3.0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = portraitFrame(portrait, c.width, c.height, c.scale, c.quarterTurns);
+        GLuint id = lumotest::uploadTexture(image);
+        textures.push_back(id);
+        const lumo::LumoTexture frame(static_cast<int>(id), c.width, c.height, 0);
+        real.context->runOnThread([&] { real.interpreter.reset(); });
+        // Tracked from the first frame on; the last comes after a second and detects again.
+        for (double ms : {50000.0, 50300.0, 50600.0, 50900.0, 51200.0}) {
+            SCOPED_TRACE(ms);
+            lumo::setFixedTimeMs(ms);
+            lumo::FaceLandmarkResult out;
+            detect.faceCount = kNotDetected;
+            ASSERT_EQ(real.invoke(frame, &detect, &out), 0);
+            if (detect.faceCount != kNotDetected) {
+                EXPECT_EQ(detect.faceCount, 1);
+            }
+            ASSERT_EQ(out.faceCount, 1);
+            const lumo::FaceLandmark& face = out.faces[0];
+            EXPECT_GE(face.score, 10.0f);
+            // The first frame's region is the detector's box, shifted towards the forehead.
+            const double tolerance = 0.04 * std::max(c.width, c.height);
+            EXPECT_NEAR(face.region.centerX, c.width / 2.0, tolerance);
+            EXPECT_NEAR(face.region.centerY, lumotest::faceYOfRow(c.height / 2.0, c.height), tolerance);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "filters/FilterType.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
+#include "ai/face/model/FaceModelInput.h"
 #include "util/AIUtil.h"
 #include "util/Matrix4.h"
 #include "util/StringUtil.h"
@@ -35,7 +36,8 @@ int clampFaceCount(int count) { return std::clamp(count, 0, kMaxFaceCount); }
 FaceMeshInterpreter::~FaceMeshInterpreter() {
     LUMO_LOGI(LogTag_AI, "FaceMeshInterpreter: ~FaceMeshInterpreter release facemesh");
     lastResult.faceCount = 0;
-    releaseRotated();
+    rotated.release();
+    ownWork.release();
 }
 
 bool FaceMeshInterpreter::init(const std::shared_ptr<LumoContext>& context, const ModelSetting* settings, int count) {
@@ -97,26 +99,50 @@ int FaceMeshInterpreter::invoke(const LumoTexture& image, const LumoTexture& wor
                   image.id, image.width, image.height, work.id);
         return -3;
     }
-    this->work = work;
     this->image = image;
+    // Every model input is drawn into the work texture and read back from it: beyond a smaller
+    // texture (the render size of a thin strip of a frame, 1280 x 128 say) the read-back would
+    // cover pixels outside the attachment, undefined ones, and feed them to the models.
+    const int needWidth = std::max({detector.inputWidth(), landmark10out.inputWidth(), landmark.inputWidth()});
+    const int needHeight = std::max({detector.inputHeight(), landmark10out.inputHeight(), landmark.inputHeight()});
+    const bool ownSurface = work.width < needWidth || work.height < needHeight;
+    const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
+    if (ownSurface) {
+        this->work = ownWork.ensure(needWidth, needHeight);
+        bind_fbo(static_cast<GLuint>(this->work.id), frameBuffer);
+    } else {
+        this->work = work;
+    }
+    const int rc = analyse(detect, out);
+    if (ownSurface) bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
+    return rc;
+}
+
+int FaceMeshInterpreter::analyse(FaceDetectResult* detect, FaceLandmarkResult* out) {
     landmark10out.setInputTexture(image);
     landmark.setInputTexture(image);
     LUMO_LOGI(LogTag_AI, "FaceMeshFilter: ==> start ==== ");
 
-    FaceRegion regions[kMaxFaceCount];
-    const int regionCount = collectRegions(detect, regions);
+    CandidateRegions faces[kMaxFaceCount];
+    const int faceCount = collectRegions(detect, faces);
 
     int kept = 0;
-    FaceLandmark raw;
-    for (int i = 0; i < regionCount; ++i) {
-        raw = FaceLandmark();
-        landmark.faceLandmarkInput(image.id, regions[i]);
-        if (landmark.invokeFacemesLandmark(&raw) != 0) {
-            out->faceCount = 0;
-            return -2;
+    FaceLandmark raw[CandidateRegions::kMax];
+    for (int i = 0; i < faceCount; ++i) {
+        // The mesh model's score tells a face seen upright from one seen on its side: of a new
+        // face's orientations, the best scored is kept.
+        int best = -1;
+        for (int c = 0; c < faces[i].count; ++c) {
+            raw[c] = FaceLandmark();
+            landmark.faceLandmarkInput(image.id, faces[i].regions[c]);
+            if (landmark.invokeFacemesLandmark(&raw[c]) != 0) {
+                out->faceCount = 0;
+                return -2;
+            }
+            if (best < 0 || raw[c].score > raw[best].score) best = c;
         }
-        if (raw.score > kMinFaceScore) {
-            compute3dFacePos(&out->faces[kept], raw, &regions[i]);
+        if (best >= 0 && raw[best].score > kMinFaceScore) {
+            compute3dFacePos(&out->faces[kept], raw[best], &faces[i].regions[best]);
             ++kept;
         }
     }
@@ -128,7 +154,7 @@ int FaceMeshInterpreter::invoke(const LumoTexture& image, const LumoTexture& wor
     return 0;
 }
 
-int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, FaceRegion regions[kMaxFaceCount]) {
+int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, CandidateRegions faces[kMaxFaceCount]) {
     const double now = currentTimeMs();
     const int tracked = clampFaceCount(lastResult.faceCount);
     bool useDetection = false;
@@ -145,16 +171,31 @@ int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, FaceRegion reg
         const int detected = clampFaceCount(detect->faceCount);
         FaceLandmark scratch;
         for (int i = 0; i < detected; ++i) {
-            FaceRegion region = detector.regionFromDetection(detect->faces[i]);
-            scratch = FaceLandmark();
-            landmark10out.faceLandmark10outInput(image, region);
-            if (landmark10out.invokeFacemes10outLandmark(&scratch) != 0) continue;
-            region.zAngle = landmark10out.rollAngle;
-            regions[count++] = region;
+            const FaceRegion found = detector.regionFromDetection(detect->faces[i]);
+            // The detector's eyes are rough, the more so on a face it finds lying on its side, so
+            // a new face is cut out in the two quarter turns nearest to their roll; in each the
+            // ten-point model measures the roll the mesh crop is turned by.
+            double turns[CandidateRegions::kMax];
+            face::nearestQuarterTurns(found.zAngle, turns);
+            CandidateRegions& candidates = faces[count];
+            candidates.count = 0;
+            for (double turn : turns) {
+                FaceRegion region = found;
+                region.zAngle = turn;
+                scratch = FaceLandmark();
+                landmark10out.faceLandmark10outInput(image, region);
+                if (landmark10out.invokeFacemes10outLandmark(&scratch) != 0) continue;
+                region.zAngle = landmark10out.rollAngle;
+                candidates.regions[candidates.count++] = region;
+            }
+            if (candidates.count > 0) ++count;
         }
     } else {
         detector.setInputTexture(image);
-        for (int i = 0; i < tracked; ++i) regions[count++] = detector.regionFromLandmarks(lastResult.faces[i]);
+        for (int i = 0; i < tracked; ++i) {
+            faces[count].regions[0] = detector.regionFromLandmarks(lastResult.faces[i]);
+            faces[count++].count = 1;
+        }
     }
     return count;
 }
@@ -180,23 +221,19 @@ int FaceMeshInterpreter::detectOn(const LumoTexture& analysed, FaceDetectResult*
 int FaceMeshInterpreter::detectOnTurnedCopy(FaceDetectResult* detect) {
     // Made again when the frame's size changes: a copy of another size would be squeezed into
     // it, and the boxes mapped back with the wrong sizes.
-    if (rotated && (rotated->width != image.height || rotated->height != image.width)) releaseRotated();
-    if (!rotated) {
-        rotated = std::make_shared<LumoTexture>(image.height, image.width);
-        rotatedGroup = eagl::contextSharegroup(eagl::currentContext());
-    }
+    const LumoTexture& copy = rotated.ensure(image.height, image.width);
     const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
-    bind_fbo(static_cast<GLuint>(rotated->id), frameBuffer);
+    bind_fbo(static_cast<GLuint>(copy.id), frameBuffer);
     // The standard quad with this matrix transposes the frame (a quarter turn and a flip);
     // mapFromTurnedCopy undoes exactly that.
     Matrix4 turn;
     turn.rotate(90.0f, 0.0f, 0.0f, 1.0f);
-    FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, rotated->width, rotated->height, turn.m);
+    FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, copy.width, copy.height, turn.m);
     bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
-    const int rc = detectOn(*rotated, detect);
+    const int rc = detectOn(copy, detect);
     if (rc != 0) return rc;
     for (int i = 0; i < clampFaceCount(detect->faceCount); ++i) {
-        FaceModelGeometry::mapFromTurnedCopy(&detect->faces[i], rotated->width, rotated->height);
+        FaceModelGeometry::mapFromTurnedCopy(&detect->faces[i], copy.width, copy.height);
     }
     return rc;
 }
@@ -232,16 +269,24 @@ void FaceMeshInterpreter::compute3dFacePos(FaceLandmark* out, const FaceLandmark
 void FaceMeshInterpreter::reset() {
     lastResult.faceCount = 0;
     lastDetectTime = -1.0;
-    releaseRotated();
+    rotated.release();
 }
 
-void FaceMeshInterpreter::releaseRotated() {
-    if (!rotated) return;
-    // Outside the share group the name would mean another texture, or none: leave it then.
+const LumoTexture& FaceMeshInterpreter::OwnedTexture::ensure(int width, int height) {
+    if (texture && (texture->width != width || texture->height != height)) release();
+    if (!texture) {
+        texture = std::make_shared<LumoTexture>(width, height);
+        group = eagl::contextSharegroup(eagl::currentContext());
+    }
+    return *texture;
+}
+
+void FaceMeshInterpreter::OwnedTexture::release() {
+    if (!texture) return;
     eagl::Context* current = eagl::currentContext();
-    if (current && eagl::contextSharegroup(current) == rotatedGroup) ::deleteTexture(rotated->id);
-    rotated.reset();
-    rotatedGroup = nullptr;
+    if (current && eagl::contextSharegroup(current) == group) ::deleteTexture(texture->id);
+    texture.reset();
+    group = nullptr;
 }
 
 }  // namespace lumo

@@ -47,11 +47,12 @@ public:
     // plain list shorter than three is refused before any of it is read.
     bool init(const std::shared_ptr<LumoContext>& context, const ModelSetting* settings, int count) override;
 
-    // On the render thread, with the context's frame buffer bound to `work` (scratch, at least
-    // the models' input sizes). 0 with `out` filled (possibly with no face), -4 when not
-    // initialised, -3 for an image without texture or size or a null record, -2 when the mesh
-    // model failed (out.faceCount 0). `detect` receives this frame's detection when detection
-    // ran and keeps its content otherwise.
+    // On the render thread, with the context's frame buffer bound to `work` (scratch; when it is
+    // smaller than a model input, a work texture of the interpreter's own is used instead, and
+    // the frame buffer is bound back to `work` before returning). 0 with `out` filled (possibly
+    // with no face), -4 when not initialised, -3 for an image without texture or size or a null
+    // record, -2 when the mesh model failed (out.faceCount 0). `detect` receives this frame's
+    // detection when detection ran and keeps its content otherwise.
     int invoke(const LumoTexture& image, const LumoTexture& work, FaceDetectResult* detect,
                FaceLandmarkResult* out) override;
 
@@ -64,27 +65,49 @@ public:
     void compute3dFacePos(FaceLandmark* out, const FaceLandmark& raw, FaceRegion* region);
 
 private:
-    int collectRegions(FaceDetectResult* detect, FaceRegion regions[kMaxFaceCount]);
+    // A texture made on the render thread for the interpreter's own use. Its GL name is deleted
+    // only in a context of the share group it was made in: elsewhere the name would mean another
+    // texture, or none.
+    class OwnedTexture {
+    public:
+        // The texture, made (again) when missing or of another size.
+        const LumoTexture& ensure(int width, int height);
+        void release();
+
+    private:
+        std::shared_ptr<LumoTexture> texture;
+        eagl::Sharegroup* group = nullptr;
+    };
+
+    // The regions a face may be meshed from: a tracked face's one, or a new face's two likeliest
+    // orientations.
+    struct CandidateRegions {
+        static constexpr int kMax = 2;
+        FaceRegion regions[kMax];
+        int count = 0;
+    };
+
+    // The frame's analysis once the work surface is bound.
+    int analyse(FaceDetectResult* detect, FaceLandmarkResult* out);
+    // The faces of this frame (at most two), each with its candidate regions.
+    int collectRegions(FaceDetectResult* detect, CandidateRegions faces[kMaxFaceCount]);
     void detectStep(FaceDetectResult* detect);
     // One detector run on `analysed`; 0, or -1 when the model did not run.
     int detectOn(const LumoTexture& analysed, FaceDetectResult* detect);
     int detectOnTurnedCopy(FaceDetectResult* detect);
-    void releaseRotated();
 
     FaceMeshDetectBoxesProcessor detector;
     FaceMeshLandmark10outModelProcessor landmark10out;
     FaceMeshLandmarkModelProcessor landmark;
     LumoTexture image;
-    LumoTexture work;
+    LumoTexture work;  // where the model inputs are drawn: the caller's work texture, or `ownWork`
     std::shared_ptr<FullDrawProgram> program;
     double lastDetectTime = -1.0;
     bool initialised = false;
     FaceLandmarkResult lastResult;  // faces of the previous invoke: the tracked faces
     std::shared_ptr<LumoContext> context;
-    // Landscape frames are detected on an upright copy; its GL texture is ours to delete, in a
-    // context of the share group it was made in.
-    std::shared_ptr<LumoTexture> rotated;
-    eagl::Sharegroup* rotatedGroup = nullptr;
+    OwnedTexture rotated;  // landscape frames are detected on this upright copy first
+    OwnedTexture ownWork;  // for callers whose work texture is smaller than a model input
 };
 
 }  // namespace lumo

@@ -110,6 +110,21 @@ TEST(FaceModelInput, NearestQuarterTurn) {
         {2 * kPi + 0.1, 0.0}, {-2 * kPi - 1.6, -kPi / 2}, {std::nan(""), 0.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(nearestQuarterTurn(c.angle), c.turn) << c.angle;
+
+    // The two nearest: the nearer, then its neighbour on the angle's side.
+    struct Pair {
+        double angle, first, second;
+    };
+    const Pair pairs[] = {
+        {0.1, 0.0, kPi / 2},     {-0.1, 0.0, -kPi / 2},   {-0.83, -kPi / 2, 0.0}, {1.2, kPi / 2, 0.0},
+        {2.0, kPi / 2, -kPi},    {3.0, -kPi, kPi / 2},    {-3.0, -kPi, -kPi / 2},
+    };
+    for (const Pair& p : pairs) {
+        double turns[2] = {9, 9};
+        nearestQuarterTurns(p.angle, turns);
+        EXPECT_NEAR(turns[0], p.first, 1e-12) << p.angle;
+        EXPECT_NEAR(turns[1], p.second, 1e-12) << p.angle;
+    }
 }
 
 TEST(FaceModelInput, TenPointCropAndDecodingAgree) {

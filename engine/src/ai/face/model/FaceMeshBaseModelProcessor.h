@@ -10,16 +10,15 @@
 #include <vector>
 
 #include "ai/face/model/FaceModelGeometry.h"
+#include "ai/mnn/AIEngine.h"
 #include "texture/LumoTexture.h"
 
 class FullDrawProgram;
 
 namespace lumo {
 
-class AIEngine;
 class AISetting;
 class LumoContext;
-struct TensorInfo;
 
 class FaceMeshBaseModelProcessor : public FaceModelGeometry {
 public:
@@ -33,6 +32,11 @@ public:
 
     // The frame the next inputs are cut from: its description and its size.
     void setInputTexture(const LumoTexture& frame);
+
+    // Size of the model's image input, which is drawn and read back at the lower left of the
+    // bound frame buffer; 0 until init has found it.
+    int inputWidth() const { return input.shape[2]; }
+    int inputHeight() const { return input.shape[1]; }
 
 protected:
     // An image input the processors can fill: float, positive height and width, three channels
@@ -52,6 +56,7 @@ protected:
 
     std::shared_ptr<FullDrawProgram> program;
     LumoTexture inputTexture;
+    TensorInfo input;  // the model's image input (N,H,W,C)
 };
 
 }  // namespace lumo

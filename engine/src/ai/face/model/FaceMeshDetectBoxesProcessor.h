@@ -46,7 +46,6 @@ private:
     void releaseTensors();
 
     std::shared_ptr<AIEngine> engine;  // set only once init has succeeded
-    TensorInfo input;
     TensorInfo scores;
     TensorInfo boxes;
     std::vector<uint8_t> pixels;

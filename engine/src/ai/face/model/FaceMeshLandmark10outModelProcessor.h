@@ -35,7 +35,6 @@ private:
     void releaseTensors();
 
     std::shared_ptr<AIEngine> engine;  // set only once init has succeeded
-    TensorInfo input;
     TensorInfo output;
     std::vector<uint8_t> pixels;
     FaceRegion region;

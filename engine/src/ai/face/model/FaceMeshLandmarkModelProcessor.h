@@ -36,7 +36,6 @@ private:
 
     std::shared_ptr<AIEngine> engine;  // set only once init has succeeded
     std::vector<uint8_t> pixels;
-    TensorInfo input;
     TensorInfo points;
     TensorInfo score;
     LumoContext* context = nullptr;

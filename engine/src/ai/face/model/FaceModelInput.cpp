@@ -10,6 +10,8 @@ namespace face {
 
 namespace {
 
+constexpr double kQuarter = 1.57079632679489661923;  // radians
+
 // The region in GL texture space (y up from texture row 0), as floats.
 struct CropBox {
     float cx, cy, hw, hh;
@@ -57,7 +59,6 @@ CropBox cropBox(const FaceRegion& region, int imageHeight) {
 }  // namespace
 
 double nearestQuarterTurn(double angle) {
-    constexpr double kQuarter = 1.57079632679489661923;
     const double quarters = std::nearbyint(angle / kQuarter);
     if (!std::isfinite(quarters) || quarters == 0.0) return 0.0;
     // Whole turns off; a half turn either way is -pi, the end of [-pi, pi) it belongs to.
@@ -65,6 +66,13 @@ double nearestQuarterTurn(double angle) {
     if (folded >= 2.0) folded -= 4.0;
     if (folded < -2.0) folded += 4.0;
     return folded * kQuarter;
+}
+
+void nearestQuarterTurns(double angle, double turns[2]) {
+    turns[0] = nearestQuarterTurn(angle);
+    // The neighbour on the angle's side of the nearer one.
+    const double offset = FaceModelGeometry::foldAngle(angle - turns[0]);
+    turns[1] = FaceModelGeometry::foldAngle(turns[0] + (offset >= 0.0 ? kQuarter : -kQuarter));
 }
 
 bool modelInputFits(int width, int height, int area) {

@@ -29,6 +29,8 @@ void meshCropQuad(int inputWidth, int inputHeight, float vertices[8]);
 // The multiple of a quarter turn nearest to `angle` (radians), in [-pi, pi): 0 for an angle
 // within 45 degrees of upright.
 double nearestQuarterTurn(double angle);
+// The two multiples of a quarter turn nearest to `angle`, the nearer first, each in [-pi, pi).
+void nearestQuarterTurns(double angle, double turns[2]);
 
 // Ten-point crop: the region turned by the quarter turn nearest its roll, drawn over the full
 // quad (-1, -1) .. (1, 1). A face within 45 degrees of upright is cut out upright (the model
