@@ -67,6 +67,29 @@ void meshCentre(const lumo::FaceLandmark& face, double* x, double* y) {
     *y /= lumo::kFaceMeshPointCount;
 }
 
+// One invoke of `interpreter` on `image`, on the render thread of `context`, over a work texture of
+// workWidth x workHeight bound as the face mesh filter binds its output. `workBoundAfter`, when
+// given, says whether the frame buffer still draws into that work texture afterwards.
+int invokeOnRenderThread(lumo::LumoContext& context, lumo::FaceMeshInterpreter& interpreter,
+                         const lumo::LumoTexture& image, int workWidth, int workHeight, lumo::FaceDetectResult* detect,
+                         lumo::FaceLandmarkResult* out, bool* workBoundAfter = nullptr) {
+    int rc = -9;
+    context.runOnThread([&] {
+        GLuint work = create2DTexture(nullptr, workWidth, workHeight, GL_RGBA);
+        bind_fbo(work, static_cast<GLuint>(context.getFbo()));
+        rc = interpreter.invoke(image, lumo::LumoTexture(static_cast<int>(work), workWidth, workHeight, 0), detect, out);
+        glFinish();
+        if (workBoundAfter) {
+            GLint attached = 0;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+            *workBoundAfter = static_cast<GLuint>(attached) == work;
+        }
+        ::deleteTexture(static_cast<int>(work));
+    });
+    return rc;
+}
+
 class FaceMeshInterpreterTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,9 +113,8 @@ protected:
         lumo::clearFixedTimeMs();
     }
 
-    // One invoke on `frame` at time `ms` on the render thread, over a work texture of
-    // workWidth x workHeight. `detected` says whether detection ran; `boundAfter`, when given,
-    // receives the texture the context's frame buffer draws into after the call.
+    // One invoke on `frame` at time `ms`, over a work texture of workWidth x workHeight (see
+    // invokeOnRenderThread). `detected` says whether detection ran.
     int invoke(const Image& frame, double ms, lumo::FaceLandmarkResult* out, bool* detected,
                int workWidth = kWorkSize, int workHeight = kWorkSize, bool* workBoundAfter = nullptr) {
         GLuint id = lumotest::uploadTexture(frame);
@@ -100,21 +122,8 @@ protected:
         lumo::LumoTexture image(static_cast<int>(id), frame.width, frame.height, 0);
         lumo::setFixedTimeMs(ms);
         detect.faceCount = kNotDetected;
-        int rc = -9;
-        context->runOnThread([&] {
-            GLuint work = create2DTexture(nullptr, workWidth, workHeight, GL_RGBA);
-            bind_fbo(work, static_cast<GLuint>(context->getFbo()));
-            lumo::LumoTexture workTexture(static_cast<int>(work), workWidth, workHeight, 0);
-            rc = interpreter->invoke(image, workTexture, &detect, out);
-            glFinish();
-            if (workBoundAfter) {
-                GLint attached = 0;
-                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                                                      GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
-                *workBoundAfter = static_cast<GLuint>(attached) == work;
-            }
-            ::deleteTexture(static_cast<int>(work));
-        });
+        const int rc =
+            invokeOnRenderThread(*context, *interpreter, image, workWidth, workHeight, &detect, out, workBoundAfter);
         if (detected) *detected = detect.faceCount != kNotDetected;
         return rc;
     }
@@ -380,16 +389,7 @@ struct RealModelRun {
     }
     // One invoke on `frame` over a work texture of the frame's size, as the face mesh filter runs it.
     int invoke(const lumo::LumoTexture& frame, lumo::FaceDetectResult* detect, lumo::FaceLandmarkResult* out) {
-        int rc = -9;
-        context->runOnThread([&] {
-            GLuint work = create2DTexture(nullptr, frame.width, frame.height, GL_RGBA);
-            bind_fbo(work, static_cast<GLuint>(context->getFbo()));
-            rc = interpreter.invoke(frame, lumo::LumoTexture(static_cast<int>(work), frame.width, frame.height, 0),
-                                    detect, out);
-            glFinish();
-            ::deleteTexture(static_cast<int>(work));
-        });
-        return rc;
+        return invokeOnRenderThread(*context, interpreter, frame, frame.width, frame.height, detect, out);
     }
     lumo::LumoEngine engine;
     std::shared_ptr<lumo::LumoContext> context;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ai/face/model/FaceModelInput.h"
 #include "core/EngineError.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
@@ -11,7 +12,6 @@
 #include "filters/FilterType.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
-#include "ai/face/model/FaceModelInput.h"
 #include "util/AIUtil.h"
 #include "util/Matrix4.h"
 #include "util/StringUtil.h"
@@ -204,7 +204,7 @@ void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {
     if (image.width > image.height) {
         // A sensor-oriented buffer holds its face on its side, which the turn sets upright. A
         // webcam or video frame holds it upright, which the turn lays down where the detector
-        // finds nothing: such a frame is detected again as it is.
+        // may find nothing: such a frame is detected again as it is.
         const int rc = detectOnTurnedCopy(detect);
         if (rc != 0 || detect->faceCount > 0) return;
     }

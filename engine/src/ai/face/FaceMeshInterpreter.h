@@ -1,7 +1,9 @@
 // Turns one frame into at most two posed 468-point face meshes. Faces are found by the detector
 // and measured by the ten-point model only when tracking has to start again (no tracked face, or
 // once a second); otherwise each face is cropped around its mesh of the previous frame. Every
-// interpreter of one engine context shares the context's cached model engines.
+// interpreter of one engine context shares the context's cached model engines. A landscape frame
+// is detected on an upright copy first, and as it is when the copy holds no face; a face found
+// lying on its side is measured and meshed turned upright.
 #pragma once
 
 #include <memory>

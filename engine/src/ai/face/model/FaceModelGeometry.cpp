@@ -1,7 +1,7 @@
 #include "ai/face/model/FaceModelGeometry.h"
 
-#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/Log.h"
 

@@ -8,8 +8,8 @@
 
 namespace lumo {
 
-// The degree the face crops and meshes are turned with (a rotation of zAngle radians is one of
-// zAngle / -kRadiansPerDegree degrees).
+// Radians per degree, as the face crops and meshes are turned: a roll of zAngle radians turns
+// them by zAngle / -kRadiansPerDegree degrees.
 constexpr double kRadiansPerDegree = 0.017453292;
 
 class FaceModelGeometry {
