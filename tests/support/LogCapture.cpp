@@ -1,5 +1,7 @@
 #include "support/LogCapture.h"
 
+#include <chrono>
+
 #include "core/LumoService.h"
 
 namespace lumotest {
@@ -16,6 +18,17 @@ LogCapture::~LogCapture() { lumo::getService()->setLog(mPrevious); }
 void LogCapture::log(int level, const char*, int, const char* function, const char* message) {
     std::lock_guard<std::mutex> lock(mMutex);
     mRecords.push_back({level, function ? function : "", message ? message : ""});
+    mArrived.notify_all();
+}
+
+bool LogCapture::waitFor(const std::string& text) const {
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mArrived.wait_for(lock, std::chrono::seconds(20), [&] {
+        for (const auto& record : mRecords) {
+            if (record.message.find(text) != std::string::npos) return true;
+        }
+        return false;
+    });
 }
 
 std::vector<LogCapture::Record> LogCapture::records() const {

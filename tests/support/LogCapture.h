@@ -2,6 +2,7 @@
 // service back the sink it had.
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,11 +34,15 @@ public:
     // Messages that contain `text`.
     int count(const std::string& text) const;
     bool contains(const std::string& text) const { return count(text) > 0; }
+    // Waits until a message that contains `text` has arrived, as a latch on another thread's
+    // progress; false (a failure of the caller's test) when none came within 20 seconds.
+    bool waitFor(const std::string& text) const;
     void clear();
 
 private:
     lumo::ILog* mPrevious = nullptr;
     mutable std::mutex mMutex;
+    mutable std::condition_variable mArrived;
     std::vector<Record> mRecords;
 };
 

@@ -45,6 +45,11 @@ int FilterManager::createFilter(const std::shared_ptr<LumoContext>& context, Fil
 int FilterManager::createOnRenderThread(const std::shared_ptr<LumoContext>& context, FilterType type,
                                         const FilterFactory::Creator& creator, IFilterRef** out,
                                         FilterInitData* initData) {
+    if (!mOpen.load()) {
+        LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter type=%d refused, the engine is un-initialising",
+                  type);
+        return -1;
+    }
     std::shared_ptr<filter::Filter> existing = findByType(type);
     if (existing && !existing->isAllowMultiInstance()) {
         existing->addRef();

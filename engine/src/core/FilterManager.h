@@ -3,6 +3,7 @@
 // dependencies are created first, and every change of the list happens on the render thread.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -24,8 +25,8 @@ public:
     ~FilterManager();
 
     // Returns the filter's id, or -1 when no filter was made: an unknown type (reported as engine
-    // error 1) or an engine whose render thread is not running (nothing is made or handed out).
-    // *out receives a new handle on success and is left untouched otherwise.
+    // error 1), an engine whose render thread is not running or a closed chain (nothing is made
+    // or handed out). *out receives a new handle on success and is left untouched otherwise.
     int createFilter(const std::shared_ptr<LumoContext>& context, FilterType type, IFilterRef** out,
                      FilterInitData* initData);
     // Creates the filter's declared dependency when it is missing; true when one was created.
@@ -40,6 +41,13 @@ public:
 
     size_t size();
 
+    // The engine opens the chain once its context is ready and closes it as its un-init begins:
+    // creations that run on the render thread while it is closed are refused, so none made during
+    // an un-init lands in the emptied chain or lives on into the next environment.
+    void open() { mOpen.store(true); }
+    void close() { mOpen.store(false); }
+    bool isOpen() const { return mOpen.load(); }
+
 private:
     // Runs on the render thread: lookup, sharing, construction, dependency, insertion, create, init.
     int createOnRenderThread(const std::shared_ptr<LumoContext>& context, FilterType type,
@@ -47,6 +55,7 @@ private:
     void reportCreateFailure(const std::shared_ptr<LumoContext>& context, FilterType type);
     std::vector<std::shared_ptr<filter::Filter>> snapshot();
 
+    std::atomic<bool> mOpen{false};
     std::mutex mListMutex;
     std::list<std::shared_ptr<filter::Filter>> mFilters;
 };

@@ -28,6 +28,8 @@ double wallClockMs() {
 }
 // In-memory frames of all engines are processed one at a time.
 std::mutex gBufferMutex;
+constexpr const char* kUnInitMeanwhile =
+    "LumoEngine::render the engine was un-initialised meanwhile, frame returned untouched";
 }  // namespace
 
 const int LumoEngine::kCandidateSizes[5][2] = {{640, 480}, {960, 540}, {1280, 720}, {1280, 960}, {1920, 1080}};
@@ -76,6 +78,7 @@ void LumoEngine::initLocked(int width, int height) {
     // The flag goes up only once the render thread and the context exist, so no caller sees
     // an initialised engine that cannot run a frame yet.
     mInitialized = true;
+    mFilterManager->open();
     createInternalFilters();
     mInitTimestamp = wallClockMs();
     LUMO_LOGI(LogTag_Engine, "LumoEngine::init finish, ts=%5.1fms", mInitTimestamp);
@@ -128,6 +131,9 @@ void LumoEngine::unInitLocked() {
         LUMO_LOGW(LogTag_Engine, "LumoEngine::unInit no need to call unInit!");
         return;
     }
+    // Odd while the un-init runs: frames that arrive or wait meanwhile see it (render).
+    mUnInitPhase.fetch_add(1);
+    mFilterManager->close();
     mInitialized = false;
     LUMO_LOGI(LogTag_Engine, "LumoEngine::unInit");
     mRenderThread->runOnThread([this] {
@@ -146,6 +152,7 @@ void LumoEngine::unInitLocked() {
         mContext->release();
     });
     mRenderThread->stop();
+    mUnInitPhase.fetch_add(1);
     LUMO_LOGI(LogTag_Engine, "==== LumoEngine, unInit end");
 }
 
@@ -181,15 +188,30 @@ void LumoEngine::deleteFilter(IFilterRef* ref) {
     std::shared_ptr<FilterManager> manager = getFilterManager();
     if (!thread || !manager) return;
     int id = ref->id;
-    thread->runOnThread([manager, id] { manager->removeFilter(id); });
+    thread->runOnThread([manager, id] {
+        // Its un-init removes every filter anyway.
+        if (!manager->isOpen()) {
+            LUMO_LOGW(LogTag_Engine, "LumoEngine::deleteFilter id=%d refused, the engine is un-initialising", id);
+            return;
+        }
+        manager->removeFilter(id);
+    });
 }
+
+bool LumoEngine::unInitSince(uint64_t phase) const { return phase != mUnInitPhase.load() || phase % 2 == 1; }
 
 int LumoEngine::render(LumoTexture* texture) {
     if (!texture) return -1;
+    uint64_t phase = mUnInitPhase.load();
     LUMO_LOGI(LogTag_Render, "LumoEngine::render(LumoTexture) start, texID=%d", texture->id);
     std::lock_guard<std::mutex> lock(mInitMutex);
     if (mDestroyed) return texture->id;
     if (!mInitialized) {
+        // Only a first frame brings the engine up, never one that waited out an un-init.
+        if (unInitSince(phase)) {
+            LUMO_LOGW(LogTag_Engine, kUnInitMeanwhile);
+            return texture->id;
+        }
         LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
         initLocked(texture->width, texture->height);
     }
@@ -216,9 +238,14 @@ int LumoEngine::render(LumoTexture* texture) {
 
 void LumoEngine::render(ImageBuffer* buffer) {
     if (!buffer) return;
+    uint64_t phase = mUnInitPhase.load();
     std::lock_guard<std::mutex> lock(mInitMutex);
     if (mDestroyed) return;
     if (!mInitialized) {
+        if (unInitSince(phase)) {
+            LUMO_LOGW(LogTag_Engine, kUnInitMeanwhile);
+            return;
+        }
         LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
         initLocked(buffer->width, buffer->height);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -51,6 +52,9 @@ public:
 private:
     void initLocked(int width, int height);
     void unInitLocked();
+    // Whether an un-init ran, or was running, since `phase` was read: a frame that read it on
+    // arrival then returns untouched instead of bringing the engine up again.
+    bool unInitSince(uint64_t phase) const;
     std::shared_ptr<RenderThread> getRenderThread() const;
     std::shared_ptr<PendantController> getPendantController() const;
     void createInternalFilters();
@@ -66,6 +70,8 @@ private:
     // Whether the render context joined the share group of the context current at init; under
     // mInitMutex.
     bool mReachesCallerTextures = false;
+    // Counts un-init starts and ends: odd while one runs.
+    std::atomic<uint64_t> mUnInitPhase{0};
     double mInitTimestamp = 0;
     double mRenderTimeTotal = 0;
     // Held across init, unInit, destroy and every frame, so a frame never races the engine going away.
