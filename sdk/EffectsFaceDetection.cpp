@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "HostCallback.h"
 #include "filters/FilterType.h"
 
 EffectsFaceDetection::~EffectsFaceDetection() {
@@ -88,6 +89,7 @@ void EffectsFaceDetection::onFaceDetected(int faceCount, const lumo::FaceDetecti
             results[i].rect = {faces[i].rect.x, faces[i].rect.y, faces[i].rect.width, faces[i].rect.height};
         }
     }
+    HostCallbackScope scope;
     callback(userData, results.empty() ? nullptr : results.data(), static_cast<int>(results.size()));
 }
 

@@ -1,6 +1,7 @@
 #include "EffectsInstance.h"
 
 #include "EffectsFaceDetection.h"
+#include "HostCallback.h"
 #include "SdkMappings.h"
 #include "log/SdkLog.h"
 #include "core/ILumoEngine.h"
@@ -14,6 +15,11 @@ const int kReadyOrder[] = {2086, 3001, 3002, 3003, 3000, 4011, 2010, 3051, 3052,
                            3040, 3004, 3005, 1015, 4100, 3101, 3102, 3103, 3104, 3105};
 const int kDestroyOrder[] = {3001, 3002, 3003, 3000, 2086, 4011, 2010, 3051, 3052, 3053, 3030,
                              3040, 3004, 3005, 1015, 4100, 3101, 3102, 3103, 3104, 3105};
+
+// Instances with deferred work, so that the C functions look only when there is some.
+std::atomic<int> gDeferredInstances{0};
+
+#define INSTANCE_LOG(...) SDK_LOG(quon::SdkLogLevel_Warn, quon::kSdkLogTagUnnamed, __VA_ARGS__)
 
 // The controller class of each effect type; types without a controller in this build yield none.
 std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine) {
@@ -42,13 +48,24 @@ int EffectsInstance::init() {
 }
 
 int EffectsInstance::destroy() {
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
-    mState.store(State_Destroyed);
-    {
-        std::lock_guard<std::mutex> lock(mCallbackMutex);
-        mErrorCallback = nullptr;
-        mUserData = nullptr;
+    if (isInsideHostCallback()) {
+        markDestroyed();
+        defer(Deferred_Destroy, "destroy");
+        return 0;
     }
+    return teardown();
+}
+
+void EffectsInstance::markDestroyed() {
+    mState.store(State_Destroyed);
+    std::lock_guard<std::mutex> lock(mCallbackMutex);
+    mErrorCallback = nullptr;
+    mUserData = nullptr;
+}
+
+int EffectsInstance::teardown() {
+    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    markDestroyed();
     // The instance stays registered after destroy, so its controllers go now rather than with it.
     std::unordered_map<int, std::shared_ptr<EffectsFeature>> features;
     {
@@ -69,7 +86,27 @@ int EffectsInstance::destroy() {
     return 0;
 }
 
+void EffectsInstance::defer(Deferred work, const char* function) {
+    INSTANCE_LOG("[%s] called from a host callback: deferred until the call that ran it returns", function);
+    if (mDeferred.fetch_or(work) == 0) gDeferredInstances.fetch_add(1);
+}
+
+bool EffectsInstance::hasDeferred() { return gDeferredInstances.load() > 0; }
+
+void EffectsInstance::runDeferred() {
+    if (isInsideHostCallback()) return;
+    int work = mDeferred.exchange(0);
+    if (work == 0) return;
+    gDeferredInstances.fetch_sub(1);
+    if (work & Deferred_Destroy) teardown();
+    else unInitEnvironment();
+}
+
 int EffectsInstance::initEnv(int width, int height) {
+    if (isInsideHostCallback()) {
+        INSTANCE_LOG("[initEnv] called from a host callback: refused");
+        return 0;
+    }
     std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine || mState.load() != State_New) return 0;
@@ -77,15 +114,25 @@ int EffectsInstance::initEnv(int width, int height) {
     for (int type : kReadyOrder) {
         if (auto feature = getFeature(type)) feature->onEngineReady();
     }
-    mState.store(State_Ready);
+    // A destroy from a host callback meanwhile has the last word.
+    int expected = State_New;
+    mState.compare_exchange_strong(expected, State_Ready);
     return 0;
 }
 
 int EffectsInstance::uninitEnv() {
+    if (isInsideHostCallback()) {
+        defer(Deferred_UnInit, "uninitEnv");
+        return 0;
+    }
+    return unInitEnvironment();
+}
+
+int EffectsInstance::unInitEnvironment() {
     std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
-    if (!engine || mState.load() != State_Ready) return 0;
-    mState.store(State_New);
+    int expected = State_Ready;
+    if (!engine || !mState.compare_exchange_strong(expected, State_New)) return 0;
     engine->unInit();
     for (int type : kDestroyOrder) {
         if (auto feature = getFeature(type)) feature->onEngineDestroyed();
@@ -106,11 +153,17 @@ void EffectsInstance::OnError(int code, const std::string description) {
         userData = mUserData;
     }
     if (!callback || !userData) return;
+    HostCallbackScope scope;
     callback(userData, code, description.c_str());
 }
 
 template <typename Frame>
-bool EffectsInstance::withReadyEngine(Frame frame) {
+bool EffectsInstance::withReadyEngine(const char* function, Frame frame) {
+    if (isInsideHostCallback()) {
+        // The callback runs inside a frame or a creation of this engine, which this one would wait for.
+        INSTANCE_LOG("[%s] called from a host callback: refused", function);
+        return false;
+    }
     std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
     if (mState.load() != State_Ready) return false;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
@@ -121,7 +174,7 @@ bool EffectsInstance::withReadyEngine(Frame frame) {
 
 int EffectsInstance::processTexture(int textureId, int width, int height, int format) {
     int result = textureId;
-    withReadyEngine([&](lumo::ILumoEngine& engine) {
+    withReadyEngine("processTexture", [&](lumo::ILumoEngine& engine) {
         lumo::LumoTexture texture(textureId, width, height, quon::toEngineColorFormat(format));
         result = engine.render(&texture);
     });
@@ -129,14 +182,14 @@ int EffectsInstance::processTexture(int textureId, int width, int height, int fo
 }
 
 void EffectsInstance::processYUV(uint8_t** planes, int* planeSizes, int width, int height, int format) {
-    withReadyEngine([&](lumo::ILumoEngine& engine) {
+    withReadyEngine("processYUV", [&](lumo::ILumoEngine& engine) {
         lumo::YUVImageBuffer buffer(width, height, planes, planeSizes, quon::toEngineColorFormat(format));
         engine.render(&buffer);
     });
 }
 
 void EffectsInstance::processBuffer(void* data, unsigned size, int width, int height, int format) {
-    withReadyEngine([&](lumo::ILumoEngine& engine) {
+    withReadyEngine("processBuffer", [&](lumo::ILumoEngine& engine) {
         lumo::DirectImageBuffer buffer(width, height, static_cast<uint8_t*>(data), size,
                                        quon::toEngineColorFormat(format));
         engine.render(&buffer);
@@ -155,6 +208,8 @@ std::shared_ptr<EffectsFeature> EffectsInstance::getFeature(int type) {
 
 void EffectsInstance::setErrorCallback(void* userData, EffectsErrorCallback callback) {
     std::lock_guard<std::mutex> lock(mCallbackMutex);
+    // A destroyed handle gets nothing: the state goes before the callback is cleared (markDestroyed).
+    if (mState.load() == State_Destroyed) return;
     mUserData = userData;
     mErrorCallback = callback;
 }

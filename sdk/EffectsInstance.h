@@ -5,6 +5,9 @@
 // Host threads may call one instance concurrently, in any order. The environment, frames and
 // teardown take turns under one lock; controllers reach the engine through weak references (see
 // EffectsFeature), so a destroy never frees an engine that a controller call is still using.
+// From inside a host callback (which runs while a frame or a filter creation is under way) a
+// destroy or un-init is deferred until that call is over (runDeferred), and an init or a frame
+// is refused.
 #pragma once
 
 #include <atomic>
@@ -42,16 +45,31 @@ public:
     ~EffectsInstance() override;
     void onEngineError(int code, int filterType) override;
 
+    // Carries out a destroy or un-init that a host callback asked for. Called when the host's
+    // call that ran the callback is over; does nothing when none is waiting.
+    void runDeferred();
+    // Whether any instance has a deferred destroy or un-init waiting.
+    static bool hasDeferred();
+
     int getState() const { return mState.load(); }
     // The engine, empty before init and after destroy.
     std::shared_ptr<lumo::ILumoEngine> getEngine() const;
 
 private:
+    enum Deferred : int { Deferred_UnInit = 1, Deferred_Destroy = 2 };
+
     // Runs `frame` with the engine while the environment is ready; false when it did not run.
     template <typename Frame>
-    bool withReadyEngine(Frame frame);
+    bool withReadyEngine(const char* function, Frame frame);
+    // What a destroy does at once, wherever it is called: every later call is a no-op and the
+    // host's callback is gone.
+    void markDestroyed();
+    int teardown();
+    int unInitEnvironment();
+    void defer(Deferred work, const char* function);
 
     std::atomic<int> mState{State_New};
+    std::atomic<int> mDeferred{0};
     // Held by initEnv, uninitEnv, destroy and the frames for their whole duration.
     std::mutex mLifecycleMutex;
     mutable std::mutex mEngineMutex;

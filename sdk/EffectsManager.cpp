@@ -386,13 +386,19 @@ std::shared_ptr<EffectsInstance> EffectsManager::findInstance(void* handle) {
     return it == mRegistry.end() ? nullptr : it->second;
 }
 
-void EffectsManager::broadcast(int code, const std::string& description) {
+std::vector<std::shared_ptr<EffectsInstance>> EffectsManager::registeredInstances() {
+    std::lock_guard<std::mutex> lock(mRegistryMutex);
     std::vector<std::shared_ptr<EffectsInstance>> instances;
-    {
-        std::lock_guard<std::mutex> lock(mRegistryMutex);
-        for (auto& entry : mRegistry) instances.push_back(entry.second);
-    }
-    for (auto& instance : instances) instance->OnError(code, description);
+    for (auto& entry : mRegistry) instances.push_back(entry.second);
+    return instances;
+}
+
+void EffectsManager::broadcast(int code, const std::string& description) {
+    for (auto& instance : registeredInstances()) instance->OnError(code, description);
+}
+
+void EffectsManager::runDeferred() {
+    for (auto& instance : registeredInstances()) instance->runDeferred();
 }
 
 std::string EffectsManager::getVersionBanner() const {

@@ -47,6 +47,9 @@ public:
     void destroy(void** handle);
     std::shared_ptr<EffectsInstance> findInstance(void* handle);
     void broadcast(int code, const std::string& description);
+    // Carries out what host callbacks deferred (EffectsInstance::runDeferred) on every instance
+    // that has some; the C functions call it as they return, when hasDeferred says there is some.
+    void runDeferred();
 
     // Read by the lookup controllers on other threads than setResources: copies, under a lock.
     std::string getWhiteningLookupPath() const;
@@ -64,6 +67,7 @@ private:
     EffectsManager();
     // The one place engine lines leave for the SDK log (tag "vux-c-effects_manager", format "%s").
     void writeSdkLog(int sdkLevel, const std::string& text);
+    std::vector<std::shared_ptr<EffectsInstance>> registeredInstances();
 
     mutable std::mutex mPathsMutex;
     std::string mWhiteningLookupPath;

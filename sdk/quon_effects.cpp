@@ -10,6 +10,7 @@
 
 #include "EffectsFaceDetection.h"
 #include "EffectsManager.h"
+#include "HostCallback.h"
 #include "log/SdkLog.h"
 
 namespace {
@@ -18,6 +19,9 @@ template <typename F>
 void guarded(const char* function, F&& body) {
     try {
         body();
+        // A destroy or un-init that a host callback asked for during this call happens now that
+        // the call is over; a call made from inside a callback leaves it to the outer one.
+        if (EffectsInstance::hasDeferred() && !isInsideHostCallback()) EffectsManager::getInstance()->runDeferred();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "[%s] failed: %s\n", function, e.what());
     } catch (...) {

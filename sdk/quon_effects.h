@@ -36,7 +36,8 @@ typedef struct quon_effects_face_detection_result {
 
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
 /* Called on the render thread once per frame while face detection is on, also with count 0; the
- * array lives only during the call. The callback must not call back into the library. */
+ * array lives only during the call. From inside either callback, destroy and uninit_env are
+ * deferred until the call that ran the callback returns; init_env and process_texture are refused. */
 typedef void (*quon_effects_face_detection_callback)(void* handle, quon_effects_face_detection_result* faces,
                                                      int count);
 
