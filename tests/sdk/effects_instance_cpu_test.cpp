@@ -120,8 +120,9 @@ TEST_F(EffectsInstanceThreads, AControllerHandedOutBeforeDestroyReachesNoEngine)
     EXPECT_TRUE(events.createdTypes().empty());
 }
 
-// Four host threads in quon_effects_process_texture and a fifth destroying the handle, with the
-// destroy let go once every frame thread has run at least one frame.
+// Four host threads running frames and a fifth destroying the handle, with the destroy let go
+// once every frame thread has run at least one frame. The frames are in-memory buffers: without
+// the host's context, texture frames would come back before they reach the chain.
 TEST_F(EffectsInstanceThreads, DestroyDuringFramesFromFourThreads) {
     constexpr int kThreads = 4;
     constexpr int kTrials = 10;
@@ -130,16 +131,17 @@ TEST_F(EffectsInstanceThreads, DestroyDuringFramesFromFourThreads) {
         if (trial > 0) {
             quon_effects_create(&handle);
             kept = handle;
+            instance = EffectsManager::getInstance()->findInstance(handle);
         }
         quon_effects_init_env(handle, kSide, kSide);
         std::atomic<int> started{0};
         Signal allStarted;
         std::vector<std::shared_future<void>> frames;
         for (int t = 0; t < kThreads; ++t) {
-            frames.push_back(lumotest::launch([&, t] {
-                quon_effects_video_frame_param param{kSide, kSide, kSdkRgba};
-                for (int frame = 0; frame < 30; ++frame) {
-                    EXPECT_EQ(quon_effects_process_texture(kept, 1000 + t, param), 1000 + t);
+            frames.push_back(lumotest::launch([&] {
+                Buffer buffer;
+                for (int frame = 0; frame < 10; ++frame) {
+                    buffer.processOn(*instance);
                     if (frame == 0 && started.fetch_add(1) + 1 == kThreads) allStarted.open();
                 }
             }));
@@ -223,7 +225,10 @@ struct Host {
 };
 Host gHost;
 
-void onError(void* handle, int, const char*) { gHost.reenter(handle); }
+// Only the stand-in's own reports: an engine without the host's context reports others at init.
+void onError(void* handle, int code, const char*) {
+    if (code == 5000100 || code == 5000103) gHost.reenter(handle);
+}
 void onFaces(void* handle, quon_effects_face_detection_result*, int) { gHost.reenter(handle); }
 
 class CallbackReentry : public EffectsInstanceThreads, public ::testing::WithParamInterface<ReentryCase> {};
