@@ -12,6 +12,8 @@
 #include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
 #include "filters/debug/LandmarkFilter.h"
+#include "filters/facial/FacialMicroAdjustFilter.h"
+#include "filters/facial/FacialMicroAdjustFilterWrap.h"
 #include "filters/light/MogicLightFilter.h"
 #include "filters/segment_filter/SegmentCompositeFilter.h"
 
@@ -39,11 +41,11 @@ const std::vector<Row>& table() {
         {FilterType_TextureFlip, make<filter::TextureFlipFilter>},
         {FilterType_Segment, make<filter::SegmentFilter>},
         {FilterType_FaceMesh, make<filter::FaceMeshFilter>},
-        {FilterType_FaceLifting, nullptr},              // filter::FaceLiftingFilter
+        {FilterType_FaceLifting, make<filter::FaceLiftingFilter>},
         {FilterType_FaceWhitening, nullptr},            // filter::FaceWhiteningFilter
         // FilterFactory::createByPerformance<filter::GuidedFilter, filter::BeautyFaceFilterWithBilateralBlur>
         {FilterType_BeautyFace, nullptr},
-        {FilterType_BigEye, nullptr},                   // filter::BigEyeFilter
+        {FilterType_BigEye, make<filter::BigEyeFilter>},
         {FilterType_Sharpen, nullptr},                  // filter::SharpenFilter
         {FilterType_Rosy, nullptr},                     // filter::RosyFilter
         {FilterType_SkinDetect, nullptr},               // filter::SkinDetectFilter
@@ -52,10 +54,10 @@ const std::vector<Row>& table() {
         {FilterType_ColorCollectSkinDetect, nullptr},   // filter::ColorCollectSkinDetectFilter
         {FilterType_TeethWhitening, nullptr},           // filter::TeethWhiteningFilter
         {FilterType_BrightEye, nullptr},                // filter::BrightEyeFilter
-        {FilterType_FacialMicroAdjust, nullptr},        // filter::FacialMicroAdjustFilter
-        {FilterType_SmallMouth, nullptr},               // filter::SmallMouthFilter
-        {FilterType_LongChin, nullptr},                 // filter::LongChinFilter
-        {FilterType_ThinNose, nullptr},                 // filter::ThinNoseFilter
+        {FilterType_FacialMicroAdjust, make<filter::FacialMicroAdjustFilter>},
+        {FilterType_SmallMouth, make<filter::SmallMouthFilter>},
+        {FilterType_LongChin, make<filter::LongChinFilter>},
+        {FilterType_ThinNose, make<filter::ThinNoseFilter>},
         {FilterType_BeautifulMakeup, nullptr},          // filter::BeautifulMakeupFilter
         {FilterType_SegmentComposite, make<filter::SegmentCompositeFilter>},
         {FilterType_ChromaKey, nullptr},                // filter::ChromaKeyFilter

@@ -1,0 +1,149 @@
+#include "filters/facial/FacialMicroAdjustFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ai/face/FaceMeshTopology.h"
+#include "ai/face/model/FaceTypes.h"
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "glprograms/facial/FacialMicroAdjustProgram.h"
+
+namespace lumo {
+namespace filter {
+
+namespace {
+
+float planarDistance(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
+
+}  // namespace
+
+FacialMicroAdjustFilter::FacialMicroAdjustFilter(const std::shared_ptr<LumoContext>& context, FilterType type)
+    : Filter(context, type) {
+    for (int part = 0; part < FacialIndex_Total; ++part) effectIntensities[part] = 0;
+}
+
+FacialMicroAdjustFilter::~FacialMicroAdjustFilter() = default;
+
+IFilterRef* FacialMicroAdjustFilter::newFilterRef(const std::shared_ptr<LumoContext>& context,
+                                                  const std::shared_ptr<Filter>& self) {
+    return new FilterRefImpl(context, self);
+}
+
+void FacialMicroAdjustFilter::onInit(FilterInitParams* /*params*/) {
+    LUMO_LOGI(LogTag_CreateFilter, "FacialMicroAdjustFilter::onInit start");
+    auto made = std::make_unique<FacialMicroAdjustProgram>();
+    made->init();
+    made->setFaceIndexes(getFaceShapeWarpPoints(), getFaceShapeWarpPointCount());
+    {
+        std::lock_guard<std::mutex> lock(mPartsMutex);
+        program = std::move(made);
+    }
+    LUMO_LOGI(LogTag_CreateFilter, "FacialMicroAdjustFilter::onInit end");
+}
+
+void FacialMicroAdjustFilter::onDestroy() {
+    // GL objects go here, on the render thread.
+    std::lock_guard<std::mutex> lock(mPartsMutex);
+    program.reset();
+}
+
+float FacialMicroAdjustFilter::getFaceTurnFactor() {
+    auto landmarks = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
+    if (!landmarks || landmarks->faceCount <= 0) return 0.0f;
+    const auto& points = landmarks->faces[0].points;
+    const float a = planarDistance(points[195], points[234]);
+    const float b = planarDistance(points[195], points[454]);
+    return a + b > 0.0f ? 2.0f * std::min(a, b) / (a + b) : 0.0f;
+}
+
+void FacialMicroAdjustFilter::setEffectIntensity(FacialIndex index, int value) {
+    float strength = 0.0f;
+    switch (index) {
+        case FacialIndex_FaceLifting: {
+            const float factor = getFaceTurnFactor();
+            strength = mapIntensity(value, 0.0f, 0.075f) * (factor == 0.0f ? 1.0f : factor);
+            break;
+        }
+        case FacialIndex_Mouth: strength = mapIntensity(value, 0.0f, 0.1f); break;
+        case FacialIndex_Chin: strength = -mapIntensity(value, 0.0f, 0.2f); break;  // negative: a longer chin
+        case FacialIndex_BigEye: strength = mapIntensity(value, 0.0f, 0.2f); break;
+        case FacialIndex_Nose: strength = mapIntensity(value, 0.0f, 1.0f); break;
+        default: break;
+    }
+    std::lock_guard<std::mutex> lock(mPartsMutex);
+    effectIntensities[index] = value;
+    if (program && isFacialPart(index)) program->setIntensity(index, strength);
+}
+
+void FacialMicroAdjustFilter::setEffectEnable(FacialIndex index, bool enable) {
+    std::lock_guard<std::mutex> lock(mPartsMutex);
+    if (program) program->setEnable(index, enable);
+}
+
+int FacialMicroAdjustFilter::getEffectIntensity(FacialIndex index) {
+    std::lock_guard<std::mutex> lock(mPartsMutex);
+    auto it = effectIntensities.find(index);
+    return it == effectIntensities.end() ? 0 : it->second;
+}
+
+bool FacialMicroAdjustFilter::isEffectEnable(FacialIndex index) {
+    std::lock_guard<std::mutex> lock(mPartsMutex);
+    return program && program->isEnable(index);
+}
+
+float FacialMicroAdjustFilter::getEffectStrength(FacialIndex index) {
+    std::lock_guard<std::mutex> lock(mPartsMutex);
+    return program ? program->getIntensity(index) : 0.0f;
+}
+
+std::shared_ptr<LumoTexture> FacialMicroAdjustFilter::onRender(RenderParams* params) {
+    auto coordinates =
+        std::dynamic_pointer_cast<LandmarkCoordinates>(mContext->getOutputData(OutputDataKey_LandmarkCoordinates));
+    auto landmarks = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
+    if (!coordinates || !landmarks || landmarks->faceCount <= 0 || landmarks->seq != params->seq) return params->input;
+
+    // The face box in texture pixels (y up), reaching further above the region's centre than below.
+    const FaceRegion& region = landmarks->faces[0].region;
+    const float height = static_cast<float>(params->input->height);
+    const float cx = static_cast<float>(region.centerX);
+    const float cy = height - static_cast<float>(region.centerY);
+    const float w = static_cast<float>(region.width);
+    const float h = static_cast<float>(region.height);
+    faceBox[0] = cx - w * 0.5f;
+    faceBox[1] = cy - h / 3.0f;
+    faceBox[2] = cx + w * 0.5f;
+    faceBox[3] = cy + h * 0.5f;
+
+    LumoTexture input;
+    input.copyTextureInfo(*params->input);
+    DrawParams draw;
+    draw.textures = &input;
+    draw.textureCount = 1;
+    draw.viewport = LumoRectangle(0, 0, input.width, input.height);
+    std::lock_guard<std::mutex> lock(mPartsMutex);
+    if (!program) return params->input;
+    program->setFaceBox(faceBox);
+    program->setFacePoints(&coordinates->texCoords[0][0]);
+    program->draw(&draw);
+    return params->output;
+}
+
+void FacialMicroAdjustFilter::FilterRefImpl::setEffectIntensity(FacialIndex index, int value) {
+    post([index, value](FacialMicroAdjustFilter& filter) { filter.setEffectIntensity(index, value); });
+}
+
+int FacialMicroAdjustFilter::FilterRefImpl::getEffectIntensity(FacialIndex index) {
+    return read([index](FacialMicroAdjustFilter& filter) { return filter.getEffectIntensity(index); }, 0);
+}
+
+void FacialMicroAdjustFilter::FilterRefImpl::setEffectEnable(FacialIndex index, bool enable) {
+    post([index, enable](FacialMicroAdjustFilter& filter) { filter.setEffectEnable(index, enable); });
+}
+
+bool FacialMicroAdjustFilter::FilterRefImpl::isEffectEnable(FacialIndex index) {
+    return read([index](FacialMicroAdjustFilter& filter) { return filter.isEffectEnable(index); }, false);
+}
+
+}  // namespace filter
+}  // namespace lumo
