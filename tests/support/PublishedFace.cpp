@@ -101,6 +101,39 @@ TestFace canonicalFace(int width, int height, float x0, float row0, float x1, fl
 
 TestFace canonicalPortraitFace() { return canonicalFace(512, 512, 180.0f, 69.0f, 271.0f, 178.0f); }
 
+bool realFaceOf(const Image& image, TestFace* out, std::string* why) {
+    std::vector<lumo::ModelSetting> models = realFaceModelSettings(why);
+    if (models.empty()) return false;
+    lumo::FilterModelSettings faceModels;
+    faceModels.setFilterType(lumo::FilterType_FaceMesh);
+    faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
+    lumo::LumoServiceSettings settings;
+    settings.setFilterModelSettings(&faceModels, 1);
+    ScopedServiceSettings scopedSettings(settings);
+    TestFace face;
+    ScopedFilterClass probe(Declaration{kFaceProbeType, 1500, 0, false, false}, nullptr,
+                            [&face](DeclaredFilter& filter, lumo::filter::RenderParams* params) {
+                                auto landmarks = std::dynamic_pointer_cast<lumo::FaceLandmarkResult>(
+                                    filter.context()->getOutputData(lumo::OutputDataKey_FaceLandmark));
+                                if (!landmarks || landmarks->seq != params->seq) return;
+                                face.landmarks = *landmarks;
+                                face.width = params->input->width;
+                                face.height = params->input->height;
+                            });
+    {
+        EffectHarness harness(image.width, image.height);
+        harness.createFilter(lumo::FilterType_FaceMesh);
+        harness.createFilter(kFaceProbeType);
+        harness.render(image, 3);
+    }
+    if (face.landmarks.faceCount <= 0 || face.landmarks.faces[0].score < 5.0f) {
+        if (why) *why = "the real face models found no face";
+        return false;
+    }
+    if (out) *out = face;
+    return true;
+}
+
 bool realPortraitFace(TestFace* out, std::string* why) {
     struct Cache {
         bool done = false;
@@ -111,32 +144,7 @@ bool realPortraitFace(TestFace* out, std::string* why) {
     static Cache cache;
     if (!cache.done) {
         cache.done = true;
-        std::vector<lumo::ModelSetting> models = realFaceModelSettings(&cache.why);
-        if (!models.empty()) {
-            lumo::FilterModelSettings faceModels;
-            faceModels.setFilterType(lumo::FilterType_FaceMesh);
-            faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
-            lumo::LumoServiceSettings settings;
-            settings.setFilterModelSettings(&faceModels, 1);
-            ScopedServiceSettings scopedSettings(settings);
-            ScopedFilterClass probe(
-                Declaration{kFaceProbeType, 1500, 0, false, false}, nullptr,
-                [](DeclaredFilter& filter, lumo::filter::RenderParams* params) {
-                    auto landmarks = std::dynamic_pointer_cast<lumo::FaceLandmarkResult>(
-                        filter.context()->getOutputData(lumo::OutputDataKey_FaceLandmark));
-                    if (!landmarks || landmarks->seq != params->seq) return;
-                    cache.face.landmarks = *landmarks;
-                    cache.face.width = params->input->width;
-                    cache.face.height = params->input->height;
-                });
-            const Image portrait = loadPng(astronautImagePath());
-            EffectHarness harness(portrait.width, portrait.height);
-            harness.createFilter(lumo::FilterType_FaceMesh);
-            harness.createFilter(kFaceProbeType);
-            harness.render(portrait, 3);
-            cache.found = cache.face.landmarks.faceCount > 0 && cache.face.landmarks.faces[0].score >= 5.0f;
-            if (!cache.found) cache.why = "the real face models found no face on the portrait";
-        }
+        cache.found = realFaceOf(loadPng(astronautImagePath()), &cache.face, &cache.why);
     }
     if (why) *why = cache.why;
     if (cache.found && out) *out = cache.face;

@@ -18,6 +18,7 @@
 #include "ai/face/model/FaceTypes.h"
 #include "core/LumoContext.h"
 #include "core/LumoServiceSettings.h"
+#include "support/GLTestSupport.h"
 #include "support/TestFilters.h"
 
 namespace lumotest {
@@ -46,6 +47,8 @@ TestFace canonicalPortraitFace();
 // engine's inner size), computed once per process on the calling thread (a host context must
 // be current). False with `why` set when the models are absent or find no face.
 bool realPortraitFace(TestFace* out, std::string* why);
+// The same for any image, run afresh on every call: how effect tests measure the face they drew.
+bool realFaceOf(const Image& image, TestFace* out, std::string* why);
 
 // Publishes `face`, scaled to a frame of width x height, under 10001-10003 stamped `seq`.
 void publishFace(lumo::LumoContext& context, const TestFace& face, int64_t seq, int width, int height);
