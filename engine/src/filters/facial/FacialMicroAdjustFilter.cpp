@@ -1,5 +1,7 @@
 #include "filters/facial/FacialMicroAdjustFilter.h"
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@
 #include "ai/face/model/FaceTypes.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
+#include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/facial/FacialMicroAdjustProgram.h"
 
 namespace lumo {
@@ -121,11 +124,23 @@ std::shared_ptr<LumoTexture> FacialMicroAdjustFilter::onRender(RenderParams* par
     draw.textures = &input;
     draw.textureCount = 1;
     draw.viewport = LumoRectangle(0, 0, input.width, input.height);
+    // Texture pixels are viewport pixels here. The pass changes nothing outside the face box, so
+    // the frame is copied and the pass drawn over the box alone: the rest of the frame costs a
+    // plain copy instead of the pass's early exit.
+    const int x0 = std::max(0, static_cast<int>(std::floor(faceBox[0])));
+    const int y0 = std::max(0, static_cast<int>(std::floor(faceBox[1])));
+    const int x1 = std::min(input.width, static_cast<int>(std::ceil(faceBox[2])));
+    const int y1 = std::min(input.height, static_cast<int>(std::ceil(faceBox[3])));
+    if (mFullDrawProgram) FullDrawProgram::drawTexture(mFullDrawProgram.get(), &input, true);
+    if (x1 <= x0 || y1 <= y0) return params->output;
     std::lock_guard<std::mutex> lock(mPartsMutex);
-    if (!program) return params->input;
+    if (!program) return params->output;
     program->setFaceBox(faceBox);
     program->setFacePoints(&coordinates->texCoords[0][0]);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
     program->draw(&draw);
+    glDisable(GL_SCISSOR_TEST);
     return params->output;
 }
 

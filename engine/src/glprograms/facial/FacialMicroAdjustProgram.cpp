@@ -65,10 +65,7 @@ bool inFaceBox(vec2 c) {
 bool isActive(int part) { return enables[part] && intensities[part] != 0.0; }
 
 // Weight of a displacement at relative distance t (0 at the origin, 1 at the radius).
-float falloff(float t, float k) {
-    float w = clamp(1.0 - t, 0.0, 1.0);
-    return w > 0.0 ? pow(w, k) : 0.0;
-}
+float falloff(float t, float k) { return pow(clamp(1.0 - t, 0.0, 1.0), k); }
 
 vec2 curveWarp(vec2 c, vec2 origin, vec2 target, float radius, float k) {
     if (radius <= 0.0) return c;
@@ -77,20 +74,14 @@ vec2 curveWarp(vec2 c, vec2 origin, vec2 target, float radius, float k) {
     return c - (target - origin) * falloff(t, k);
 }
 
-// Distance with its component along the face's vertical axis divided by s, so that s > 1
-// stretches the region of influence up and down the face.
-float distanceWithFace(vec2 origin, vec2 c, float s, vec2 axis) {
-    vec2 v = c - origin;
-    if (s == 1.0 || axis == vec2(0.0)) return length(v);
-    vec2 u = normalize(axis);
-    if (dot(u, v) < 0.0) u = -u;
-    float along = dot(v, u);
-    return length(v - u * along + u * (along / s));
-}
-
-vec2 curveWarpFace(vec2 c, vec2 origin, vec2 target, float radius, float k, float s, vec2 axis) {
+// As curveWarp, with the distance's component along the face's vertical axis (unit vector u)
+// divided by s, so that s > 1 stretches the region of influence up and down the face. Which way
+// u points does not matter: the component keeps its length either way.
+vec2 curveWarpFace(vec2 c, vec2 origin, vec2 target, float radius, float k, float s, vec2 u) {
     if (radius <= 0.0) return c;
-    float t = distanceWithFace(origin, c, s, axis) / radius;
+    vec2 v = c - origin;
+    float along = dot(v, u);
+    float t = sqrt(max(dot(v, v) + along * along * (1.0 / (s * s) - 1.0), 0.0)) / radius;
     if (t > 1.0) return c;
     return c - (target - origin) * falloff(t, k);
 }
@@ -102,15 +93,18 @@ vec2 faceLifting(vec2 c, float strength, float eyeDistance) {
     if (left + right <= 0.0) return c;
     float radius = eyeDistance * 0.5;
     vec2 axis = getFacePoint(168) - getFacePoint(0);
+    // Without an axis the distance is the plain one: u = 0 leaves the component out.
+    vec2 u = axis == vec2(0.0) ? vec2(0.0) : normalize(axis);
+    float leftScale = strength * left / (left + right);
+    float rightScale = strength * right / (left + right);
     for (int i = 0; i < FACE_INDEX_COUNT; ++i) {
         vec3 record = faceIndexes[i];
         int from = int(record.x);
         int to = int(record.y);
         if (from == 0 && to == 0) continue;
-        float scale = strength * (i < FACE_INDEX_HALF ? left : right) / (left + right);
         vec2 origin = getFacePoint(from);
-        vec2 target = origin + (getFacePoint(to) - origin) * scale;
-        c = curveWarpFace(c, origin, target, radius, 2.0, record.z, axis);
+        vec2 target = origin + (getFacePoint(to) - origin) * (i < FACE_INDEX_HALF ? leftScale : rightScale);
+        c = curveWarpFace(c, origin, target, radius, 2.0, record.z, u);
     }
     return c;
 }
@@ -175,17 +169,15 @@ vec2 narrowNose(vec2 c, float strength, float eyeDistance) {
 void main() {
     vec2 size = vec2(texWidth, texHeight);
     vec2 start = vTexCoord * size;
-    if (!inFaceBox(start)) {
-        fragColor = texture(uTexture, vTexCoord);
-        return;
-    }
-    float eyeDistance = distance(getFacePoint(145), getFacePoint(374));
     vec2 c = start;
-    if (isActive(FacialIndex_FaceLifting)) c = faceLifting(c, intensities[FacialIndex_FaceLifting], eyeDistance);
-    if (isActive(FacialIndex_Chin)) c = longChin(c, intensities[FacialIndex_Chin]);
-    if (isActive(FacialIndex_Mouth)) c = smallMouth(c, intensities[FacialIndex_Mouth]);
-    if (isActive(FacialIndex_BigEye)) c = bigEyes(c, intensities[FacialIndex_BigEye], eyeDistance);
-    if (isActive(FacialIndex_Nose)) c = narrowNose(c, intensities[FacialIndex_Nose], eyeDistance);
+    if (inFaceBox(start)) {
+        float eyeDistance = distance(getFacePoint(145), getFacePoint(374));
+        if (isActive(FacialIndex_FaceLifting)) c = faceLifting(c, intensities[FacialIndex_FaceLifting], eyeDistance);
+        if (isActive(FacialIndex_Chin)) c = longChin(c, intensities[FacialIndex_Chin]);
+        if (isActive(FacialIndex_Mouth)) c = smallMouth(c, intensities[FacialIndex_Mouth]);
+        if (isActive(FacialIndex_BigEye)) c = bigEyes(c, intensities[FacialIndex_BigEye], eyeDistance);
+        if (isActive(FacialIndex_Nose)) c = narrowNose(c, intensities[FacialIndex_Nose], eyeDistance);
+    }
     // An unmoved pixel samples exactly where a plain copy would.
     fragColor = texture(uTexture, c == start ? vTexCoord : c / size);
 }
