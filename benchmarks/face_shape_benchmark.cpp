@@ -13,23 +13,18 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "BenchSupport.h"
 #include "core/LumoContext.h"
-#include "core/LumoService.h"
 #include "filters/FilterFactory.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
-#include "gl/GLUtils.h"
-#include "glprograms/base/FullDrawProgram.h"
 #include "support/GLTestSupport.h"
 #include "support/PublishedFace.h"
 
 namespace {
 
 using lumobench::Clock;
-using lumobench::DroppingLog;
 using lumobench::msSince;
 
 void BM_FaceShapeWarpBesideCopy(benchmark::State& state) {
@@ -37,76 +32,56 @@ void BM_FaceShapeWarpBesideCopy(benchmark::State& state) {
     const int height = static_cast<int>(state.range(1));
     const float faceHeight = static_cast<float>(state.range(2));
     const float faceWidth = faceHeight * 0.75f;
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    DroppingLog sink;
-    lumo::getService()->setLog(&sink);
-    {
-        lumotest::HostContext host;
-        if (!host.ok()) {
-            state.SkipWithError("no GL context");
-            lumo::getService()->setLog(nullptr);
-            return;
-        }
-        auto context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
-        context->init(width, height);
-        auto input = std::make_shared<lumo::LumoTexture>(
-            static_cast<int>(lumotest::uploadTexture(lumotest::quadrantPattern(width, height))), width, height, 0);
-        auto output = std::make_shared<lumo::LumoTexture>(width, height);
-        GLuint copyTarget = create2DTexture(nullptr, width, height, GL_RGBA);
-        int copyFbo = genFramebuffer();
-        auto copyProgram = makeProgram<FullDrawProgram>();
-
-        lumotest::TestFace face =
-            lumotest::canonicalFace(width, height, 0.5f * (width - faceWidth), 0.5f * (height - faceHeight),
-                                    0.5f * (width + faceWidth), 0.5f * (height + faceHeight));
-        face.landmarks.faces[0].region.width *= 1.5;
-        face.landmarks.faces[0].region.height *= 1.5;
-        constexpr int64_t kSeq = 1;
-        lumotest::publishFace(*context, face, kSeq, width, height);
-
-        auto warp = std::dynamic_pointer_cast<lumo::filter::FacialMicroAdjustFilter>(
-            lumo::FilterFactory::create(context, lumo::FilterType_FacialMicroAdjust));
-        warp->create(nullptr);
-        warp->init(width, height, nullptr);
-        for (int part = 0; part < lumo::FacialIndex_Total; ++part) {
-            warp->setEffectIntensity(static_cast<lumo::FacialIndex>(part), 100);
-        }
-        lumo::filter::RenderParams params{kSeq, input, output, input};
-        for (int i = 0; i < 3; ++i) warp->render(&params);  // warm the program
-        glFinish();
-
-        double warpMs = 0, copyMs = 0;
-        for (auto _ : state) {
-            auto start = Clock::now();
-            warp->render(&params);
-            glFinish();
-            double oneWarp = msSince(start);
-
-            start = Clock::now();
-            bind_fbo(copyTarget, static_cast<GLuint>(copyFbo));
-            FullDrawProgram::drawTexture(copyProgram.get(), input.get(), true);
-            glFinish();
-            double oneCopy = msSince(start);
-
-            warpMs += oneWarp;
-            copyMs += oneCopy;
-            state.SetIterationTime(oneWarp / 1000.0);
-        }
-        const double n = static_cast<double>(state.iterations());
-        state.counters["warp_ms"] = warpMs / n;
-        state.counters["copy_ms"] = copyMs / n;
-        state.counters["ratio"] = warpMs / copyMs;
-
-        warp->destroy();
-        warp.reset();
-        copyProgram.reset();
-        deleteFramebuffer(&copyFbo);
-        ::deleteTexture(static_cast<int>(copyTarget));
-        ::deleteTexture(output->id);
-        lumotest::deleteTexture(static_cast<GLuint>(input->id));
-        context->release();
+    lumobench::GLBench bench;
+    if (!bench.ok()) {
+        state.SkipWithError("no GL context");
+        return;
     }
-    lumo::getService()->setLog(nullptr);
+    auto context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
+    context->init(width, height);
+    const GLuint frame = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
+    auto input = std::make_shared<lumo::LumoTexture>(static_cast<int>(frame), width, height, 0);
+    auto output = std::make_shared<lumo::LumoTexture>(width, height);
+    lumobench::CopyPass copy(frame, width, height);
+
+    lumotest::TestFace face =
+        lumotest::canonicalFace(width, height, 0.5f * (width - faceWidth), 0.5f * (height - faceHeight),
+                                0.5f * (width + faceWidth), 0.5f * (height + faceHeight));
+    face.landmarks.faces[0].region.width *= 1.5;
+    face.landmarks.faces[0].region.height *= 1.5;
+    constexpr int64_t kSeq = 1;
+    lumotest::publishFace(*context, face, kSeq, width, height);
+
+    auto warp = std::dynamic_pointer_cast<lumo::filter::FacialMicroAdjustFilter>(
+        lumo::FilterFactory::create(context, lumo::FilterType_FacialMicroAdjust));
+    warp->create(nullptr);
+    warp->init(width, height, nullptr);
+    for (int part = 0; part < lumo::FacialIndex_Total; ++part) {
+        warp->setEffectIntensity(static_cast<lumo::FacialIndex>(part), 100);
+    }
+    lumo::filter::RenderParams params{kSeq, input, output, input};
+    for (int i = 0; i < 3; ++i) warp->render(&params);  // warm the program
+    glFinish();
+
+    double warpMs = 0, copyMs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        warp->render(&params);
+        glFinish();
+        const double oneWarp = msSince(start);
+        warpMs += oneWarp;
+        copyMs += copy.timeMs();
+        state.SetIterationTime(oneWarp / 1000.0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["warp_ms"] = warpMs / n;
+    state.counters["copy_ms"] = copyMs / n;
+    state.counters["ratio"] = warpMs / copyMs;
+
+    warp->destroy();
+    ::deleteTexture(output->id);
+    lumotest::deleteTexture(frame);
+    context->release();
 }
 
 BENCHMARK(BM_FaceShapeWarpBesideCopy)

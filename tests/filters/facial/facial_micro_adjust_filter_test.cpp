@@ -16,6 +16,7 @@
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "support/FaceTestSupport.h"
 #include "support/GoldenImage.h"
+#include "support/PortraitEffectTest.h"
 #include "support/PublishedFace.h"
 
 namespace {
@@ -91,23 +92,19 @@ const char* partName(FacialIndex part) {
     }
 }
 
-// Sets up the warp in a harness: no warp at all for `withWarp` false.
-std::function<void(EffectHarness&)> warpSetup(std::vector<PartSetting> parts, bool withWarp = true) {
-    return [parts, withWarp](EffectHarness& harness) {
+// Sets up the warp in a harness, its parts at the given intensities.
+std::function<void(EffectHarness&)> warpSetup(std::vector<PartSetting> parts) {
+    return [parts](EffectHarness& harness) {
         harness.createFilter(lumo::FilterType_FaceMesh);
-        if (!withWarp) return;
         auto* warp = createWarp(harness);
         ASSERT_NE(warp, nullptr);
         for (const PartSetting& setting : parts) warp->setEffectIntensity(setting.part, setting.intensity);
     };
 }
 
-Image portrait() { return lumotest::loadPng(lumotest::astronautImagePath()); }
-
-// The portrait through the chain with `face` published in the face mesh filter's place.
-Image renderPortrait(const TestFace& face, const std::function<void(EffectHarness&)>& setup) {
+// `input` through the chain with `face` published in the face mesh filter's place.
+Image renderWithFace(const Image& input, const TestFace& face, const std::function<void(EffectHarness&)>& setup) {
     lumotest::ScopedPublishedFace published(face);
-    const Image input = portrait();
     EffectHarness harness(input.width, input.height);
     setup(harness);
     return harness.render(input);
@@ -119,12 +116,15 @@ const std::vector<PartSetting> kAllPartsAt100 = {{lumo::FacialIndex_FaceLifting,
                                                  {lumo::FacialIndex_BigEye, 100},
                                                  {lumo::FacialIndex_Nose, 100}};
 
-class FacialMicroAdjustRealFaceTest : public ::testing::Test {
+class FacialMicroAdjustRealFaceTest : public lumotest::PortraitEffectTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(host.ok());
+        PortraitEffectTest::SetUp();
         std::string why;
         if (!lumotest::realPortraitFace(&face, &why)) GTEST_SKIP() << why;
+    }
+    Image renderPortrait(const std::function<void(EffectHarness&)>& setup) {
+        return renderWithFace(portrait, face, setup);
     }
     // The real models' face on `image`, which must be found.
     TestFace measure(const Image& image) {
@@ -134,41 +134,38 @@ protected:
         return found;
     }
 
-    lumotest::HostContext host;
     TestFace face;
 };
 
 TEST_F(FacialMicroAdjustRealFaceTest, BigEyesOpensTheEyesMoreWithTheIntensity) {
-    const int plain = darkEyePixels(renderPortrait(face, warpSetup({})), face);
-    const int half = darkEyePixels(renderPortrait(face, warpSetup({{lumo::FacialIndex_BigEye, 50}})), face);
-    const int full = darkEyePixels(renderPortrait(face, warpSetup({{lumo::FacialIndex_BigEye, 100}})), face);
+    const int plain = darkEyePixels(renderPortrait(warpSetup({})), face);
+    const int half = darkEyePixels(renderPortrait(warpSetup({{lumo::FacialIndex_BigEye, 50}})), face);
+    const int full = darkEyePixels(renderPortrait(warpSetup({{lumo::FacialIndex_BigEye, 100}})), face);
     EXPECT_GT(half, plain);
     EXPECT_GT(full, half);
     EXPECT_GT(full, plain * 1.1) << "the eyes' dark area grows by more than a tenth at 100";
 }
 
 TEST_F(FacialMicroAdjustRealFaceTest, FaceLiftingNarrowsTheJawMoreWithTheIntensity) {
-    const float plain = jawWidth(measure(renderPortrait(face, warpSetup({}))));
-    const float half = jawWidth(measure(renderPortrait(face, warpSetup({{lumo::FacialIndex_FaceLifting, 50}}))));
-    const float full = jawWidth(measure(renderPortrait(face, warpSetup({{lumo::FacialIndex_FaceLifting, 100}}))));
+    const float plain = jawWidth(measure(renderPortrait(warpSetup({}))));
+    const float half = jawWidth(measure(renderPortrait(warpSetup({{lumo::FacialIndex_FaceLifting, 50}}))));
+    const float full = jawWidth(measure(renderPortrait(warpSetup({{lumo::FacialIndex_FaceLifting, 100}}))));
     EXPECT_LT(half, plain);
     EXPECT_LT(full, half);
     EXPECT_LT(full, plain * 0.97f) << "the jaw narrows by more than 3% at 100";
 }
 
 TEST_F(FacialMicroAdjustRealFaceTest, EveryPartAtZeroGivesTheFrameBack) {
-    const Image without = renderPortrait(face, warpSetup({}, false));
-    EXPECT_EQ(lumotest::maxChannelDifference(renderPortrait(face, warpSetup({})), without), 0)
+    EXPECT_EQ(lumotest::maxChannelDifference(renderPortrait(warpSetup({})), plain), 0)
         << "a fresh warp (every part enabled at 0)";
     std::vector<PartSetting> setToZero;
     for (const PartSetting& setting : kAllPartsAt100) setToZero.push_back({setting.part, 0});
-    EXPECT_EQ(lumotest::maxChannelDifference(renderPortrait(face, warpSetup(setToZero)), without), 0)
+    EXPECT_EQ(lumotest::maxChannelDifference(renderPortrait(warpSetup(setToZero)), plain), 0)
         << "every part set back to 0";
 }
 
 TEST_F(FacialMicroAdjustRealFaceTest, PixelsOutsideTheFaceBoxStayAsTheyWere) {
-    const Image without = renderPortrait(face, warpSetup({}, false));
-    const Image with = renderPortrait(face, warpSetup(kAllPartsAt100));
+    const Image with = renderPortrait(warpSetup(kAllPartsAt100));
     // The face box in the analysed frame's pixels, rows counted from the top: the region's
     // width around its centre, from a third of its height above the centre to half below.
     const lumo::FaceRegion& region = face.landmarks.faces[0].region;
@@ -181,7 +178,7 @@ TEST_F(FacialMicroAdjustRealFaceTest, PixelsOutsideTheFaceBoxStayAsTheyWere) {
         for (int x = 0; x < with.width; ++x) {
             // The picture pixel's centre and the reach of its linear resampling, analysed pixels.
             const float cx = (x + 0.5f) * scale, cy = (y + 0.5f) * scale, reach = scale + 1.0f;
-            const bool changed = !(with.at(x, y) == without.at(x, y));
+            const bool changed = !(with.at(x, y) == plain.at(x, y));
             if (cx + reach < left || cx - reach > right || cy + reach < top || cy - reach > bottom) {
                 ++outside;
                 if (changed) ++changedOutside;
@@ -202,7 +199,7 @@ TEST_P(FacialMicroAdjustGoldenTest, PartOnThePortrait) {
     const PartSetting setting = GetParam();
     lumotest::ScopedPublishedFace published(face);
     EXPECT_GOLDEN(std::string("face_shape_") + partName(setting.part) + "_" + std::to_string(setting.intensity),
-                  portrait(), warpSetup({setting}));
+                  portrait, warpSetup({setting}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, FacialMicroAdjustGoldenTest,
@@ -228,10 +225,8 @@ TestFace canonicalFaceWithCropRegion() {
 }
 
 // Without models: the canonical face laid over the portrait's face.
-class FacialMicroAdjustTest : public ::testing::Test {
+class FacialMicroAdjustTest : public lumotest::PortraitEffectTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.ok()); }
-    lumotest::HostContext host;
     TestFace face = canonicalFaceWithCropRegion();
 };
 
@@ -239,7 +234,7 @@ TEST_F(FacialMicroAdjustTest, AllPartsOnTheCanonicalFace) {
     lumotest::ScopedPublishedFace published(face);
     std::vector<PartSetting> parts;
     for (const PartSetting& setting : kAllPartsAt100) parts.push_back({setting.part, 60});
-    EXPECT_GOLDEN("face_shape_all_parts_60_canonical_face", portrait(), warpSetup(parts));
+    EXPECT_GOLDEN("face_shape_all_parts_60_canonical_face", portrait, warpSetup(parts));
 }
 
 // Landmarks stamped with an older frame than the one drawn: the frame passes through.
@@ -250,14 +245,13 @@ TEST_F(FacialMicroAdjustTest, LandmarksOfAnOlderFramePassTheFrameThrough) {
                                             auto item = filter.context()->getOutputData(lumo::OutputDataKey_FaceLandmark);
                                             if (item) item->seq = params->seq - 1;
                                         });
-    auto withRestamp = [](std::vector<PartSetting> parts, bool withWarp) {
-        return [parts, withWarp](EffectHarness& harness) {
-            warpSetup(parts, withWarp)(harness);
+    auto withRestamp = [](std::vector<PartSetting> parts) {
+        return [parts](EffectHarness& harness) {
+            warpSetup(parts)(harness);
             harness.createFilter(kRestamp);
         };
     };
-    const Image without = renderPortrait(face, withRestamp({}, false));
-    EXPECT_EQ(lumotest::maxChannelDifference(renderPortrait(face, withRestamp(kAllPartsAt100, true)), without), 0);
+    EXPECT_EQ(lumotest::maxChannelDifference(renderWithFace(portrait, face, withRestamp(kAllPartsAt100)), plain), 0);
 }
 
 // The strength each part hands the warp for an intensity, read back after the handle's call.
@@ -309,13 +303,13 @@ TEST_F(FacialMicroAdjustTest, FaceSlimmingKeepsTheHeadTurnOfTheMomentItWasSet) {
     harness.createFilter(lumo::FilterType_FaceMesh);
     auto* warp = createWarp(harness);
     ASSERT_NE(warp, nullptr);
-    harness.render(portrait(), 1);
+    harness.render(portrait, 1);
     warp->setEffectIntensity(lumo::FacialIndex_FaceLifting, 100);
     auto filter = warpFilterOf(harness);
     EXPECT_NEAR(filter->getEffectStrength(lumo::FacialIndex_FaceLifting), 0.075f * factor, 1e-5f);
 
     published.setFace(face);
-    harness.render(portrait(), 1);
+    harness.render(portrait, 1);
     EXPECT_NEAR(filter->getEffectStrength(lumo::FacialIndex_FaceLifting), 0.075f * factor, 1e-5f)
         << "not re-evaluated per frame";
     warp->setEffectIntensity(lumo::FacialIndex_FaceLifting, 100);

@@ -14,6 +14,7 @@
 #include "support/FaceTestSupport.h"
 #include "support/GoldenImage.h"
 #include "support/LogCapture.h"
+#include "support/PortraitEffectTest.h"
 #include "support/PublishedFace.h"
 
 namespace {
@@ -38,12 +39,9 @@ std::shared_ptr<lumo::filter::FacialMicroAdjustFilter> warpOf(EffectHarness& har
         harness.engine().getFilterManager()->findByType(lumo::FilterType_FacialMicroAdjust));
 }
 
-class FacialPartFilterTest : public ::testing::Test {
+class FacialPartFilterTest : public lumotest::PortraitEffectTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(host.ok()); }
-    lumotest::HostContext host;
     lumotest::ScopedPublishedFace face{lumotest::canonicalPortraitFace()};
-    Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
 };
 
 TEST_F(FacialPartFilterTest, APartBringsInTheWarpAndTheFaceMeshAndForwardsNothingYet) {

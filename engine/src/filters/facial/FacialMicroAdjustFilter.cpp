@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ai/face/FaceMeshTopology.h"
+#include "ai/face/FaceResults.h"
 #include "ai/face/model/FaceTypes.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
@@ -52,7 +53,7 @@ void FacialMicroAdjustFilter::onDestroy() {
 }
 
 float FacialMicroAdjustFilter::getFaceTurnFactor() {
-    auto landmarks = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
+    auto landmarks = publishedLandmarks(*mContext);
     if (!landmarks || landmarks->faceCount <= 0) return 0.0f;
     const auto& points = landmarks->faces[0].points;
     const float a = planarDistance(points[195], points[234]);
@@ -103,7 +104,7 @@ float FacialMicroAdjustFilter::getEffectStrength(FacialIndex index) {
 std::shared_ptr<LumoTexture> FacialMicroAdjustFilter::onRender(RenderParams* params) {
     auto coordinates =
         std::dynamic_pointer_cast<LandmarkCoordinates>(mContext->getOutputData(OutputDataKey_LandmarkCoordinates));
-    auto landmarks = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
+    auto landmarks = publishedLandmarks(*mContext);
     if (!coordinates || !landmarks || landmarks->faceCount <= 0 || landmarks->seq != params->seq) return params->input;
 
     // The face box in texture pixels (y up), reaching further above the region's centre than below.

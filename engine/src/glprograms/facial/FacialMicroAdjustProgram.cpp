@@ -231,9 +231,7 @@ bool FacialMicroAdjustProgram::isEnable(FacialIndex index) const {
 
 int FacialMicroAdjustProgram::onDraw(DrawParams* params) {
     const auto uploadStart = std::chrono::steady_clock::now();
-    bindCoordinate4("aPosition", 2, kStandardQuadPositions);
-    bindCoordinate4("aTexCoordinate", 2, kStandardQuadTexCoords);
-    setUniformMatrix4fv("uPMVMatrix", kMirrorMatrix);
+    bindStandardQuad(kMirrorMatrix);
     const LumoTexture* texture = params->textures;
     if (texture) bindTexture2D("uTexture", static_cast<GLuint>(texture->id), 0);
     if (facePoints) setUniform2fv("facePoints", kFacePointCount, facePoints);
