@@ -12,6 +12,8 @@
 #include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
 #include "filters/debug/LandmarkFilter.h"
+#include "filters/facial/FaceLiftingFilter_Line.h"
+#include "filters/facial/FaceLiftingFilter_VSH.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "filters/facial/FacialMicroAdjustFilterWrap.h"
 #include "filters/light/MogicLightFilter.h"
@@ -49,8 +51,8 @@ const std::vector<Row>& table() {
         {FilterType_Sharpen, nullptr},                  // filter::SharpenFilter
         {FilterType_Rosy, nullptr},                     // filter::RosyFilter
         {FilterType_SkinDetect, nullptr},               // filter::SkinDetectFilter
-        {FilterType_FaceLiftingVSH, nullptr},           // filter::FaceLiftingFilter_VSH
-        {FilterType_FaceLiftingLine, nullptr},          // filter::FaceLiftingFilter_Line
+        {FilterType_FaceLiftingVSH, make<filter::FaceLiftingFilter_VSH>},
+        {FilterType_FaceLiftingLine, make<filter::FaceLiftingFilter_Line>},
         {FilterType_ColorCollectSkinDetect, nullptr},   // filter::ColorCollectSkinDetectFilter
         {FilterType_TeethWhitening, nullptr},           // filter::TeethWhiteningFilter
         {FilterType_BrightEye, nullptr},                // filter::BrightEyeFilter

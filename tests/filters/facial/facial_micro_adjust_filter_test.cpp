@@ -14,6 +14,7 @@
 #include "core/FilterManager.h"
 #include "core/LumoContext.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
+#include "support/FaceMeasures.h"
 #include "support/FaceTestSupport.h"
 #include "support/GoldenImage.h"
 #include "support/PortraitEffectTest.h"
@@ -32,35 +33,6 @@ struct Point {
 
 Point pointOf(const TestFace& face, int index) {
     return {face.landmarks.faces[0].points[index][0], face.landmarks.faces[0].points[index][1]};
-}
-
-float distanceOf(const TestFace& face, int a, int b) {
-    const Point p = pointOf(face, a), q = pointOf(face, b);
-    return std::hypot(p.x - q.x, p.y - q.y);
-}
-
-// Across the jaw at three heights, in the face's frame pixels.
-float jawWidth(const TestFace& face) {
-    return distanceOf(face, 172, 397) + distanceOf(face, 136, 365) + distanceOf(face, 150, 379);
-}
-
-// Dark pixels (iris, pupil, lashes) in a box over each eye of `face`, on `image`. The face mesh
-// hardly follows a larger eye opening (its lids stay within noise of where they were), so the
-// opening is measured in the picture.
-int darkEyePixels(const Image& image, const TestFace& face) {
-    const float sx = static_cast<float>(image.width) / face.width, sy = static_cast<float>(image.height) / face.height;
-    int dark = 0;
-    for (int lowerLid : {145, 374}) {
-        const Point lid = pointOf(face, lowerLid);
-        const float column = lid.x * sx, row = image.height - lid.y * sy;
-        for (int y = static_cast<int>(row - 18); y < row + 12; ++y) {
-            for (int x = static_cast<int>(column - 18); x < column + 18; ++x) {
-                const lumotest::Rgba p = image.at(x, y);
-                if (0.299f * p.r + 0.587f * p.g + 0.114f * p.b < 100.0f) ++dark;
-            }
-        }
-    }
-    return dark;
 }
 
 lumo::IFacialMicroAdjustFilterRef* createWarp(EffectHarness& harness) {
@@ -138,21 +110,21 @@ protected:
 };
 
 TEST_F(FacialMicroAdjustRealFaceTest, BigEyesOpensTheEyesMoreWithTheIntensity) {
-    const int plain = darkEyePixels(renderPortrait(warpSetup({})), face);
-    const int half = darkEyePixels(renderPortrait(warpSetup({{lumo::FacialIndex_BigEye, 50}})), face);
-    const int full = darkEyePixels(renderPortrait(warpSetup({{lumo::FacialIndex_BigEye, 100}})), face);
-    EXPECT_GT(half, plain);
+    const int none = lumotest::darkEyePixels(plain, face);
+    const int half = lumotest::darkEyePixels(renderPortrait(warpSetup({{lumo::FacialIndex_BigEye, 50}})), face);
+    const int full = lumotest::darkEyePixels(renderPortrait(warpSetup({{lumo::FacialIndex_BigEye, 100}})), face);
+    EXPECT_GT(half, none);
     EXPECT_GT(full, half);
-    EXPECT_GT(full, plain * 1.1) << "the eyes' dark area grows by more than a tenth at 100";
+    EXPECT_GT(full, none * 1.1) << "the eyes' dark area grows by more than a tenth at 100";
 }
 
 TEST_F(FacialMicroAdjustRealFaceTest, FaceLiftingNarrowsTheJawMoreWithTheIntensity) {
-    const float plain = jawWidth(measure(renderPortrait(warpSetup({}))));
-    const float half = jawWidth(measure(renderPortrait(warpSetup({{lumo::FacialIndex_FaceLifting, 50}}))));
-    const float full = jawWidth(measure(renderPortrait(warpSetup({{lumo::FacialIndex_FaceLifting, 100}}))));
-    EXPECT_LT(half, plain);
+    const float none = lumotest::meshJawWidth(measure(plain));
+    const float half = lumotest::meshJawWidth(measure(renderPortrait(warpSetup({{lumo::FacialIndex_FaceLifting, 50}}))));
+    const float full = lumotest::meshJawWidth(measure(renderPortrait(warpSetup({{lumo::FacialIndex_FaceLifting, 100}}))));
+    EXPECT_LT(half, none);
     EXPECT_LT(full, half);
-    EXPECT_LT(full, plain * 0.97f) << "the jaw narrows by more than 3% at 100";
+    EXPECT_LT(full, none * 0.97f) << "the jaw narrows by more than 3% at 100";
 }
 
 TEST_F(FacialMicroAdjustRealFaceTest, EveryPartAtZeroGivesTheFrameBack) {
@@ -294,7 +266,7 @@ TEST_F(FacialMicroAdjustTest, FaceSlimmingKeepsTheHeadTurnOfTheMomentItWasSet) {
     float* bridge = turned.landmarks.faces[0].points[195];
     const Point side = pointOf(face, 234);
     bridge[0] += (side.x - bridge[0]) * 2.0f / 3.0f;
-    const float a = distanceOf(turned, 195, 234), b = distanceOf(turned, 195, 454);
+    const float a = lumotest::pointDistance(turned, 195, 234), b = lumotest::pointDistance(turned, 195, 454);
     const float factor = 2.0f * std::min(a, b) / (a + b);
     ASSERT_LT(factor, 0.8f);
 

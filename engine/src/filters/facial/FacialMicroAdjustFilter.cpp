@@ -10,17 +10,12 @@
 #include "ai/face/model/FaceTypes.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
+#include "filters/facial/FaceTurnFactor.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/facial/FacialMicroAdjustProgram.h"
 
 namespace lumo {
 namespace filter {
-
-namespace {
-
-float planarDistance(const float* a, const float* b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }
-
-}  // namespace
 
 FacialMicroAdjustFilter::FacialMicroAdjustFilter(const std::shared_ptr<LumoContext>& context, FilterType type)
     : Filter(context, type) {
@@ -52,14 +47,7 @@ void FacialMicroAdjustFilter::onDestroy() {
     program.reset();
 }
 
-float FacialMicroAdjustFilter::getFaceTurnFactor() {
-    auto landmarks = publishedLandmarks(*mContext);
-    if (!landmarks || landmarks->faceCount <= 0) return 0.0f;
-    const auto& points = landmarks->faces[0].points;
-    const float a = planarDistance(points[195], points[234]);
-    const float b = planarDistance(points[195], points[454]);
-    return a + b > 0.0f ? 2.0f * std::min(a, b) / (a + b) : 0.0f;
-}
+float FacialMicroAdjustFilter::getFaceTurnFactor() { return faceTurnFactor(*mContext); }
 
 void FacialMicroAdjustFilter::setEffectIntensity(FacialIndex index, int value) {
     float strength = 0.0f;

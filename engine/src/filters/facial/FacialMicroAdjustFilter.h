@@ -58,8 +58,7 @@ public:
     int getEffectIntensity(FacialIndex index);
     bool isEffectEnable(FacialIndex index);
     float getEffectStrength(FacialIndex index);  // the mapped value the warp uses
-    // 2 * min(a, b) / (a + b) with a, b the distances from point 195 to 234 and 454 of the first
-    // face: 1.0 for a frontal face, less as the head turns; 0 without a face.
+    // The head-turn factor of this moment (faceTurnFactor).
     float getFaceTurnFactor();
 
 protected:

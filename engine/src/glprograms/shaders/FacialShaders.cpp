@@ -1,6 +1,7 @@
-// Face effect shaders: the smoothing mix (FaceAdjustProgram) and the grey masks of face regions
-// (MaskProgram, MaskFeatherProgram, MaskTextureProgram). Masks carry one value in r, g and b and
-// are read back from the red channel.
+// Face effect shaders: the smoothing mix (FaceAdjustProgram), the grey masks of face regions
+// (MaskProgram, MaskFeatherProgram, MaskTextureProgram) and the two face-lifting meshes
+// (FaceLiftingProgram_Line, FaceLiftingProgram_VSH). Masks carry one value in r, g and b and are
+// read back from the red channel.
 #include "glprograms/shaders/ShaderSources.h"
 
 namespace {
@@ -100,8 +101,114 @@ void main() {
 }
 )";
 
+// The extended face mesh drawn in place; the fragment shader does the warp.
+const char* const kFaceLiftingLineVertex = R"(#version 100
+attribute vec4 aPosition;
+attribute vec2 aTexCoordinate;
+uniform mat4 uPMVMatrix;
+varying vec2 vTexCoord;
+void main() {
+    gl_Position = uPMVMatrix * aPosition;
+    vTexCoord = aTexCoordinate;
+}
+)";
+
+// Field morphing over four jaw lines (texture coordinates): each destination line (P, Q) places
+// the pixel at (u along, v across) it, which the line's source (S, T) turns into a source point;
+// the points are blended by weights that fall off with the distance to the line, over the pixel
+// itself at weight 1.
+const char* const kFaceLiftingLineFragment = R"(#version 100
+precision highp float;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform vec2 srcLine[8];
+uniform vec2 destLine[8];
+uniform float destLineLength[4];
+vec2 perp(vec2 a) {
+    return vec2(a.y, -a.x);
+}
+void main() {
+    vec2 c = vTexCoord;
+    vec2 sum = c;
+    float weightSum = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        float len = destLineLength[i];
+        if (len <= 0.0) continue;
+        vec2 p = destLine[2 * i];
+        vec2 pq = destLine[2 * i + 1] - p;
+        vec2 s = srcLine[2 * i];
+        vec2 t = srcLine[2 * i + 1];
+        float u = dot(c - p, pq) / (len * len);
+        float v = dot(c - p, perp(pq)) / len;
+        vec2 x = s + u * (t - s) + v * perp(t - s) / len;
+        float d = u > 1.0 ? distance(c, t) : (u < 0.0 ? distance(c, s) : abs(v));
+        float weight = pow(1.0 / ((0.5 + d) * 2.22), 11.0);
+        sum += x * weight;
+        weightSum += weight;
+    }
+    gl_FragColor = texture2D(uTexture, clamp(sum / weightSum, 0.0, 1.0));
+}
+)";
+
+// Moves each vertex of the extended face mesh towards the slimming targets near it, in frame
+// pixels (the face points are texture coordinates, the positions clip space); the texture
+// coordinates stay, so the picture follows the vertices.
+const char* const kFaceLiftingVertex = R"(#version 100
+#define FACE_POINTS_COUNT (468 + 22)
+#define FACE_INDEX_COUNT (26 + 20)
+#define FACE_INDEX_HALF (FACE_INDEX_COUNT / 2)
+attribute vec4 aPosition;
+attribute vec2 aTexCoordinate;
+uniform mat4 uPMVMatrix;
+uniform vec2 facePoints[FACE_POINTS_COUNT];
+uniform vec2 faceIndexes[FACE_INDEX_COUNT];
+uniform vec2 eyesIndexes;
+uniform float faceLiftScale;
+uniform vec2 frameSize;
+varying vec2 vTexCoord;
+vec2 facePoint(float index) {
+    int i = int(index);
+    if (i < 0 || i >= FACE_POINTS_COUNT) return vec2(0.0);
+    return facePoints[i] * frameSize;
+}
+void main() {
+    vec2 c = vec2(aPosition.x + 1.0, 1.0 - aPosition.y) * 0.5 * frameSize;
+    float radius = distance(facePoint(eyesIndexes.x), facePoint(eyesIndexes.y)) * 0.5;
+    vec2 nose = facePoint(4.0);
+    float left = distance(facePoint(93.0), nose);
+    float right = distance(facePoint(323.0), nose);
+    if (radius > 0.0 && left + right > 0.0) {
+        for (int i = 0; i < FACE_INDEX_COUNT; ++i) {
+            vec2 record = faceIndexes[i];
+            if (record.x == 0.0 && record.y == 0.0) continue;
+            float scale = faceLiftScale * (i < FACE_INDEX_HALF ? left : right) / (left + right);
+            vec2 origin = facePoint(record.x);
+            vec2 target = origin + (facePoint(record.y) - origin) * scale;
+            float t = distance(c, origin) / radius;
+            if (t < 1.0) c += pow(clamp(1.0 - t, 0.0, 1.0), 2.0) * (target - origin);
+        }
+    }
+    vec2 position = vec2(c.x / frameSize.x * 2.0 - 1.0, 1.0 - c.y / frameSize.y * 2.0);
+    gl_Position = uPMVMatrix * vec4(position, aPosition.z, aPosition.w);
+    vTexCoord = aTexCoordinate;
+}
+)";
+
+const char* const kFaceLiftingFragment = R"(#version 100
+precision mediump float;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+void main() {
+    gl_FragColor = texture2D(uTexture, vTexCoord);
+}
+)";
+
 const ShaderSource kEntries[] = {
     {"shaders/facial/beauty_adjust_fragment.shader", kBeautyAdjustFragment},
+    {"shaders/facial/face_lifting.fsh", kFaceLiftingFragment},
+    {"shaders/facial/face_lifting.vsh", kFaceLiftingVertex},
+    {"shaders/facial/face_lifting_line.fsh", kFaceLiftingLineFragment},
+    {"shaders/facial/face_lifting_line.vsh", kFaceLiftingLineVertex},
     {"shaders/facial/mask_texture_fragment.frag", kMaskTextureFragment},
     {"shaders/facial/object_mask.frag", kObjectMaskFragment},
     {"shaders/facial/object_mask_feather.frag", kObjectMaskFeatherFragment},
