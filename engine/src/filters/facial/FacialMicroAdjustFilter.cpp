@@ -95,7 +95,8 @@ std::shared_ptr<LumoTexture> FacialMicroAdjustFilter::onRender(RenderParams* par
     auto landmarks = publishedLandmarks(*mContext);
     if (!coordinates || !landmarks || landmarks->faceCount <= 0 || landmarks->seq != params->seq) return params->input;
 
-    // The face box in texture pixels (y up), reaching further above the region's centre than below.
+    // The face box in texture pixels, whose y counts the frame's rows from the first (the face's
+    // y runs the other way): from a third of the region's height before its centre to half after.
     const FaceRegion& region = landmarks->faces[0].region;
     const float height = static_cast<float>(params->input->height);
     const float cx = static_cast<float>(region.centerX);
