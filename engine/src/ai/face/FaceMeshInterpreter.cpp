@@ -22,6 +22,9 @@ namespace lumo {
 namespace {
 
 constexpr float kMinFaceScore = 1.0f;
+// A mesh scoring this high was read from a crop that shows its face upright: a new face's other
+// orientation need not be tried (a face seen on its side scores well below it).
+constexpr float kUprightFaceScore = 10.0f;
 
 // Mesh points the head pose is read from.
 constexpr int kRightEyeOuter = 130;
@@ -129,17 +132,20 @@ int FaceMeshInterpreter::analyse(FaceDetectResult* detect, FaceLandmarkResult* o
     int kept = 0;
     FaceLandmark raw[CandidateRegions::kMax];
     for (int i = 0; i < faceCount; ++i) {
-        // The mesh model's score tells a face seen upright from one seen on its side: of a new
-        // face's orientations, the best scored is kept.
+        // The mesh model's score tells a face seen upright from one seen on its side: a new face
+        // is tried in its orientations until one scores as an upright face, and the best kept.
         int best = -1;
         for (int c = 0; c < faces[i].count; ++c) {
+            FaceRegion& region = faces[i].regions[c];
+            if (faces[i].isNew && !measureRoll(&region)) continue;
             raw[c] = FaceLandmark();
-            landmark.faceLandmarkInput(image.id, faces[i].regions[c]);
+            landmark.faceLandmarkInput(image.id, region);
             if (landmark.invokeFacemesLandmark(&raw[c]) != 0) {
                 out->faceCount = 0;
                 return -2;
             }
             if (best < 0 || raw[c].score > raw[best].score) best = c;
+            if (raw[best].score >= kUprightFaceScore) break;
         }
         if (best >= 0 && raw[best].score > kMinFaceScore) {
             compute3dFacePos(&out->faces[kept], raw[best], &faces[i].regions[best]);
@@ -169,26 +175,19 @@ int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, CandidateRegio
     int count = 0;
     if (useDetection) {
         const int detected = clampFaceCount(detect->faceCount);
-        FaceLandmark scratch;
         for (int i = 0; i < detected; ++i) {
             const FaceRegion found = detector.regionFromDetection(detect->faces[i]);
             // The detector's eyes are rough, the more so on a face it finds lying on its side, so
-            // a new face is cut out in the two quarter turns nearest to their roll; in each the
-            // ten-point model measures the roll the mesh crop is turned by.
+            // a new face may be cut out in either of the two quarter turns nearest to their roll.
             double turns[CandidateRegions::kMax];
             face::nearestQuarterTurns(found.zAngle, turns);
-            CandidateRegions& candidates = faces[count];
-            candidates.count = 0;
-            for (double turn : turns) {
-                FaceRegion region = found;
-                region.zAngle = turn;
-                scratch = FaceLandmark();
-                landmark10out.faceLandmark10outInput(image, region);
-                if (landmark10out.invokeFacemes10outLandmark(&scratch) != 0) continue;
-                region.zAngle = landmark10out.rollAngle;
-                candidates.regions[candidates.count++] = region;
+            CandidateRegions& candidates = faces[count++];
+            candidates.isNew = true;
+            candidates.count = CandidateRegions::kMax;
+            for (int k = 0; k < CandidateRegions::kMax; ++k) {
+                candidates.regions[k] = found;
+                candidates.regions[k].zAngle = turns[k];
             }
-            if (candidates.count > 0) ++count;
         }
     } else {
         detector.setInputTexture(image);
@@ -198,6 +197,14 @@ int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, CandidateRegio
         }
     }
     return count;
+}
+
+bool FaceMeshInterpreter::measureRoll(FaceRegion* region) {
+    FaceLandmark scratch;
+    landmark10out.faceLandmark10outInput(image, *region);
+    if (landmark10out.invokeFacemes10outLandmark(&scratch) != 0) return false;
+    region->zAngle = landmark10out.rollAngle;
+    return true;
 }
 
 void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {

@@ -82,17 +82,21 @@ private:
     };
 
     // The regions a face may be meshed from: a tracked face's one, or a new face's two likeliest
-    // orientations.
+    // orientations, each to be measured by the ten-point model first.
     struct CandidateRegions {
         static constexpr int kMax = 2;
         FaceRegion regions[kMax];
         int count = 0;
+        bool isNew = false;
     };
 
     // The frame's analysis once the work surface is bound.
     int analyse(FaceDetectResult* detect, FaceLandmarkResult* out);
     // The faces of this frame (at most two), each with its candidate regions.
     int collectRegions(FaceDetectResult* detect, CandidateRegions faces[kMaxFaceCount]);
+    // The ten-point model on the crop of `region` (turned by its nearest quarter turn) sets the
+    // region's roll; false, the region unchanged, when the model did not run.
+    bool measureRoll(FaceRegion* region);
     void detectStep(FaceDetectResult* detect);
     // One detector run on `analysed`; 0, or -1 when the model did not run.
     int detectOn(const LumoTexture& analysed, FaceDetectResult* detect);
