@@ -41,6 +41,7 @@ struct Options {
     bool light = false;
     bool plainEgl = false;
     bool segment = false;
+    int smooth = -1;  // -1: off
 };
 
 // The frame being processed, for the face detection lines (the callback runs inside the call).
@@ -50,7 +51,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
                  "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
-                 "                   [--plain-egl] [--segment]\n"
+                 "                   [--plain-egl] [--segment] [--smooth N]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -64,7 +65,9 @@ void usage() {
                  "  --plain-egl  make the host's GL context with plain EGL calls instead of the\n"
                  "            library's context layer\n"
                  "  --segment  the person mask into the output's alpha (needs a segmentation model:\n"
-                 "            --models DIR)\n");
+                 "            --models DIR)\n"
+                 "  --smooth  skin smoothing at intensity N, 0-100 (limited to the skin the face models\n"
+                 "            find: --models DIR)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -76,6 +79,19 @@ bool parse(int argc, char** argv, Options* options) {
                 return nullptr;
             }
             return argv[++i];
+        };
+        // An intensity option: a whole number 0..100.
+        auto percent = [&](const char* name, int* out) {
+            const char* v = value(name);
+            if (!v) return false;
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (!end || *end != '\0' || end == v || n < 0 || n > 100) {
+                std::fprintf(stderr, "quon_sample: %s wants a number from 0 to 100, got '%s'\n", name, v);
+                return false;
+            }
+            *out = static_cast<int>(n);
+            return true;
         };
         if (arg == "--input") {
             const char* v = value("--input");
@@ -113,6 +129,8 @@ bool parse(int argc, char** argv, Options* options) {
             options->debugLandmarks = true;
         } else if (arg == "--light") {
             options->light = true;
+        } else if (arg == "--smooth") {
+            if (!percent("--smooth", &options->smooth)) return false;
         } else if (arg == "--plain-egl") {
             options->plainEgl = true;
         } else if (arg == "--segment") {
@@ -392,6 +410,11 @@ int main(int argc, char** argv) {
     if (options.faceDetection) {
         quon_register_face_detection_callback(handle, onFaces);
         quon_effects_enable_face_detection(handle, true);
+    }
+    if (options.smooth >= 0) {
+        quon_effects_smooth_param smooth{options.smooth};
+        quon_effects_set_smooth_param(handle, &smooth);
+        quon_effects_enable_smooth(handle, true);
     }
     quon_effects_init_env(handle, width, height);
     addEngineFilters(handle, options);

@@ -1,6 +1,7 @@
 #include "EffectsInstance.h"
 
 #include "EffectsFaceDetection.h"
+#include "EffectsSingleFilter.h"
 #include "HostCallback.h"
 #include "SdkMappings.h"
 #include "log/SdkLog.h"
@@ -25,6 +26,7 @@ std::atomic<int> gDeferredInstances{0};
 std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine) {
     switch (type) {
         case 2086: return std::make_shared<EffectsFaceDetection>(engine);
+        case 3002: return std::make_shared<EffectsSmooth>(engine);
         default: return nullptr;
     }
 }

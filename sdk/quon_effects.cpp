@@ -10,6 +10,7 @@
 
 #include "EffectsFaceDetection.h"
 #include "EffectsManager.h"
+#include "EffectsSingleFilter.h"
 #include "HostCallback.h"
 #include "log/SdkLog.h"
 
@@ -42,6 +43,33 @@ std::vector<std::string> pathList(const char** paths, int count) {
 
 std::shared_ptr<EffectsInstance> instanceOf(quon_effects_handle handle) {
     return EffectsManager::getInstance()->findInstance(handle);
+}
+
+// The controller of a single-filter effect type, or none (unknown handle, destroyed instance).
+std::shared_ptr<EffectsSingleFilter> singleFilterOf(quon_effects_handle handle, int type) {
+    auto instance = instanceOf(handle);
+    return instance ? std::static_pointer_cast<EffectsSingleFilter>(instance->getFeature(type)) : nullptr;
+}
+
+// The enable and param functions of the single-filter effects: "[name] handle = ..." and the call.
+void enableEffect(const char* function, quon_effects_handle handle, int type, bool enable) {
+    guarded(function, [&] {
+        C_LOG(("[" + std::string(function) + "] handle = %s enable = %d").c_str(), handle, enable);
+        if (auto controller = singleFilterOf(handle, type)) controller->enable(enable);
+    });
+}
+
+template <typename Param>
+void setEffectParam(const char* function, quon_effects_handle handle, int type, const Param* param) {
+    guarded(function, [&] {
+        const std::string format = "[" + std::string(function) + "] handle = %s param->intensity = %d";
+        if (param) {
+            C_LOG(format.c_str(), handle, param->intensity);
+        } else {
+            C_LOG(format.c_str(), handle, "(null)");
+        }
+        if (auto controller = singleFilterOf(handle, type)) controller->setIntensity(param);
+    });
 }
 
 }  // namespace
@@ -149,6 +177,14 @@ void quon_effects_enable_face_detection(quon_effects_handle handle, bool enable)
         if (auto feature = std::static_pointer_cast<EffectsFaceDetection>(instance->getFeature(2086)))
             feature->enable(enable);
     });
+}
+
+void quon_effects_enable_smooth(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3002, enable);
+}
+
+void quon_effects_set_smooth_param(quon_effects_handle handle, const quon_effects_smooth_param* param) {
+    setEffectParam(__func__, handle, 3002, param);
 }
 
 }  // extern "C"

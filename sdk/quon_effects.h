@@ -34,6 +34,11 @@ typedef struct quon_effects_face_detection_result {
     quon_effects_rect rect; /* render-size pixels, y counted from the top */
 } quon_effects_face_detection_result;
 
+/* Intensity of an effect, 0..100 (values outside are clamped). */
+typedef struct quon_effects_smooth_param {
+    int intensity;
+} quon_effects_smooth_param;
+
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
 /* Called on the render thread once per frame while face detection is on, also with count 0; the
  * array lives only during the call. From inside either callback, destroy and uninit_env are
@@ -62,6 +67,11 @@ int quon_effects_process_texture(quon_effects_handle handle, int texture_id, quo
 void quon_register_error_callback(quon_effects_handle handle, quon_effects_error_callback callback);
 void quon_register_face_detection_callback(quon_effects_handle handle, quon_effects_face_detection_callback callback);
 void quon_effects_enable_face_detection(quon_effects_handle handle, bool enable);
+
+/* Effects: each is kept while there is no environment and applied when there is one (and again
+ * after uninit_env and init_env). Switching one off keeps its filter, disabled. */
+void quon_effects_enable_smooth(quon_effects_handle handle, bool enable);
+void quon_effects_set_smooth_param(quon_effects_handle handle, const quon_effects_smooth_param* param);
 
 #ifdef __cplusplus
 }

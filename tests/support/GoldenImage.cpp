@@ -42,11 +42,15 @@ lumo::IFilterRef* EffectHarness::createFilter(lumo::FilterType type, lumo::Filte
 }
 
 Image EffectHarness::render(const Image& input, int frames) {
-    GLuint id = uploadTexture(input);
-    lumo::LumoTexture texture(static_cast<int>(id), input.width, input.height, 0);
-    for (int i = 0; i < frames; ++i) mEngine->render(&texture);
-    Image result = readTexture(id, input.width, input.height);
-    deleteTexture(id);
+    Image result;
+    // A fresh texture per call: the engine writes its result into the texture it is handed.
+    for (int i = 0; i < frames; ++i) {
+        GLuint id = uploadTexture(input);
+        lumo::LumoTexture texture(static_cast<int>(id), input.width, input.height, 0);
+        mEngine->render(&texture);
+        if (i == frames - 1) result = readTexture(id, input.width, input.height);
+        deleteTexture(id);
+    }
     return result;
 }
 

@@ -46,8 +46,9 @@ public:
     // handle belongs to the harness.
     lumo::IFilterRef* createFilter(lumo::FilterType type, lumo::FilterInitData* initData = nullptr);
 
-    // Renders `input` through the chain `frames` times and returns the last result. The chain
-    // draws the frame of the previous call from the second call on, so a still image takes two.
+    // Renders `input` through the chain `frames` times, each time in a fresh texture, and returns
+    // the last result. The chain draws the frame of the previous call from the second call on, so
+    // a still image takes two.
     Image render(const Image& input, int frames = 2);
 
     lumo::LumoEngine& engine() { return *mEngine; }

@@ -8,6 +8,10 @@
 #include "ai/segment/SegmentFilter.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
+#include "filters/base_beauty/BeautyFaceFilterWithBilateralBlur.h"
+#include "filters/base_beauty/ColorCollectSkinDetectFilter.h"
+#include "filters/base_beauty/GuidedFilter.h"
+#include "filters/base_beauty/SkinDetectFilter.h"
 #include "filters/convert/TextureConvertFilter.h"
 #include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
@@ -45,15 +49,15 @@ const std::vector<Row>& table() {
         {FilterType_FaceMesh, make<filter::FaceMeshFilter>},
         {FilterType_FaceLifting, make<filter::FaceLiftingFilter>},
         {FilterType_FaceWhitening, nullptr},            // filter::FaceWhiteningFilter
-        // FilterFactory::createByPerformance<filter::GuidedFilter, filter::BeautyFaceFilterWithBilateralBlur>
-        {FilterType_BeautyFace, nullptr},
+        {FilterType_BeautyFace,
+         FilterFactory::createByPerformance<filter::GuidedFilter, filter::BeautyFaceFilterWithBilateralBlur>},
         {FilterType_BigEye, make<filter::BigEyeFilter>},
         {FilterType_Sharpen, nullptr},                  // filter::SharpenFilter
         {FilterType_Rosy, nullptr},                     // filter::RosyFilter
-        {FilterType_SkinDetect, nullptr},               // filter::SkinDetectFilter
+        {FilterType_SkinDetect, make<filter::SkinDetectFilter>},
         {FilterType_FaceLiftingVSH, make<filter::FaceLiftingFilter_VSH>},
         {FilterType_FaceLiftingLine, make<filter::FaceLiftingFilter_Line>},
-        {FilterType_ColorCollectSkinDetect, nullptr},   // filter::ColorCollectSkinDetectFilter
+        {FilterType_ColorCollectSkinDetect, make<filter::ColorCollectSkinDetectFilter>},
         {FilterType_TeethWhitening, nullptr},           // filter::TeethWhiteningFilter
         {FilterType_BrightEye, nullptr},                // filter::BrightEyeFilter
         {FilterType_FacialMicroAdjust, make<filter::FacialMicroAdjustFilter>},

@@ -33,9 +33,9 @@ const int kMaxRadius = 16;
 void main() {
     vec4 sum = vec4(0.0);
     float count = 0.0;
-    for (int i = -kMaxRadius; i <= kMaxRadius; ++i) {
-        if (i < -uRadius) continue;
-        if (i > uRadius) break;
+    for (int k = 0; k <= 2 * kMaxRadius; ++k) {
+        if (k > 2 * uRadius) break;
+        int i = k - uRadius;
         vec2 c = hOrV == 1 ? vec2(vTexCoord.x, vTexCoord.y + float(i) * uTexPixelStepV)
                            : vec2(vTexCoord.x + float(i) * uTexPixelStepH, vTexCoord.y);
         c = abs(c);

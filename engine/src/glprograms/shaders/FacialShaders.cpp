@@ -1,4 +1,5 @@
-// Face effect shaders: the smoothing mix (FaceAdjustProgram), the grey masks of face regions
+// Face effect shaders: the smoothing mix (FaceAdjustProgram), the skin classifiers
+// (ColorCollectSkinDetectionProgram, SkinDetectionProgram), the grey masks of face regions
 // (MaskProgram, MaskFeatherProgram, MaskTextureProgram) and the two face-lifting meshes
 // (FaceLiftingProgram_Line, FaceLiftingProgram_VSH). Masks carry one value in r, g and b and are
 // read back from the red channel.
@@ -203,8 +204,69 @@ void main() {
 }
 )";
 
+// Cb and Cr (0..255, alpha-weighted offsets) near the face's statistics count as skin; variances
+// of 0 (no statistics yet) leave everything outside the face mask out.
+const char* const kColorCollectSkinFragment = R"(#version 100
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform sampler2D faceMaskTexture;
+uniform float meanCb;
+uniform float meanCr;
+uniform float varCb;
+uniform float varCr;
+void main() {
+    vec4 mask = texture2D(faceMaskTexture, vTexCoord);
+    if (mask.x > 0.0) {
+        gl_FragColor = vec4(mask.r, mask.r, mask.r, 1.0);
+        return;
+    }
+    vec4 c = texture2D(uTexture, vTexCoord);
+    float gray = 0.0;
+    if (varCb > 0.0 && varCr > 0.0) {
+        float cb = (-0.168736 * c.r - 0.331264 * c.g + 0.5 * c.b + 0.5 * c.a) * 255.0;
+        float cr = (0.5 * c.r - 0.418688 * c.g - 0.081312 * c.b + 0.5 * c.a) * 255.0;
+        float p = 2.0 * exp(-0.5 * (cb - meanCb) * (cb - meanCb) / varCb) *
+                  exp(-0.5 * (cr - meanCr) * (cr - meanCr) / varCr);
+        gray = clamp(p, 0.0, 1.0);
+        if (gray >= 0.05) gray = 1.0;
+    }
+    gl_FragColor = vec4(gray, gray, gray, c.a);
+}
+)";
+
+// A decision tree over (x1, x2, x3, x4) = (g, b, Cr, Cb) with r, g, b in 0..1.
+const char* const kSkinDetectionFragment = R"(#version 100
+precision mediump float;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+void main() {
+    vec3 c = texture2D(uTexture, vTexCoord).rgb;
+    float x1 = c.g;
+    float x2 = c.b;
+    float x3 = 0.5 * c.r - 0.4187 * c.g - 0.0813 * c.b;
+    float x4 = -0.1687 * c.r - 0.3313 * c.g + 0.5 * c.b;
+    float pos = 0.0;
+    if (x4 <= -0.0615369) {
+        if (x3 <= 0.0678488) {
+            pos = x3 <= 0.0352417 ? 0.0 : (x2 <= 0.686631 ? 0.0 : 1.0);
+        } else {
+            pos = x3 <= 0.185183 ? 1.0 : 0.0;
+        }
+    } else if (x4 <= -0.029597) {
+        pos = x3 <= 0.0434402 ? 0.0 : (x1 <= 0.168271 ? 0.0 : 1.0);
+    }
+    gl_FragColor = vec4(pos);
+}
+)";
+
 const ShaderSource kEntries[] = {
     {"shaders/facial/beauty_adjust_fragment.shader", kBeautyAdjustFragment},
+    {"shaders/facial/color_collect_skin_detection.frag", kColorCollectSkinFragment},
     {"shaders/facial/face_lifting.fsh", kFaceLiftingFragment},
     {"shaders/facial/face_lifting.vsh", kFaceLiftingVertex},
     {"shaders/facial/face_lifting_line.fsh", kFaceLiftingLineFragment},
@@ -212,6 +274,7 @@ const ShaderSource kEntries[] = {
     {"shaders/facial/mask_texture_fragment.frag", kMaskTextureFragment},
     {"shaders/facial/object_mask.frag", kObjectMaskFragment},
     {"shaders/facial/object_mask_feather.frag", kObjectMaskFeatherFragment},
+    {"shaders/facial/skin_detection.frag", kSkinDetectionFragment},
 };
 
 }  // namespace

@@ -23,9 +23,9 @@ void main() {
     float sumY = 0.0;
     float sumYY = 0.0;
     float count = 0.0;
-    for (int i = -kMaxRadius; i <= kMaxRadius; ++i) {
-        if (i < -uRadius) continue;
-        if (i > uRadius) break;
+    for (int k = 0; k <= 2 * kMaxRadius; ++k) {
+        if (k > 2 * uRadius) break;
+        int i = k - uRadius;
         vec2 c = vec2(vTexCoord.x + float(i) * uTexPixelStepH, vTexCoord.y);
         if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) continue;
         float y = dot(texture2D(uTexture, c).rgb, vec3(0.299, 0.587, 0.114));
@@ -58,9 +58,9 @@ void main() {
     float sumA = 0.0;
     float sumB = 0.0;
     float count = 0.0;
-    for (int i = -kMaxRadius; i <= kMaxRadius; ++i) {
-        if (i < -uRadius) continue;
-        if (i > uRadius) break;
+    for (int k = 0; k <= 2 * kMaxRadius; ++k) {
+        if (k > 2 * uRadius) break;
+        int i = k - uRadius;
         vec2 c = vec2(vTexCoord.x + float(i) * uTexPixelStepH, vTexCoord.y);
         if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0) continue;
         vec2 stats = texture2D(uY_YYTexture, c).xy;

@@ -1,0 +1,211 @@
+// The single-filter controller model against a recording engine: which calls each controller
+// makes through the environment's life, what it keeps for the next one, and that the handle ends
+// with the host's last value when host threads race.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EffectsSingleFilter.h"
+#include "core/ILumoEngine.h"
+#include "filters/FilterRef.h"
+#include "quon_effects.h"
+#include "support/TestSync.h"
+
+namespace {
+
+// Every call of the engine and its handles, in order: "create 3002", "enable 1", "intensity 60",
+// "delete handle", "deleteFilter".
+struct CallLog {
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    void add(const std::string& call) {
+        std::lock_guard<std::mutex> lock(mutex);
+        calls.push_back(call);
+    }
+    std::vector<std::string> take() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(calls, {});
+    }
+};
+
+class RecordingRef : public lumo::IFilterRef {
+public:
+    RecordingRef(CallLog* log, std::function<void(int)> onIntensity) : mLog(log), mOnIntensity(std::move(onIntensity)) {}
+    ~RecordingRef() override { mLog->add("delete handle"); }
+    void setEnable(bool enable) override { mLog->add("enable " + std::to_string(enable)); }
+    bool isEnable() override { return true; }
+    void setIntensity(int intensity) override {
+        if (mOnIntensity) mOnIntensity(intensity);
+        mLog->add("intensity " + std::to_string(intensity));
+    }
+    int getIntensity() override { return 0; }
+
+private:
+    CallLog* mLog;
+    std::function<void(int)> mOnIntensity;
+};
+
+class RecordingEngine : public lumo::ILumoEngine {
+public:
+    void init(int, int) override {}
+    void unInit() override {}
+    void destroy() override {}
+    int createFilter(lumo::FilterType type, lumo::IFilterRef** out, lumo::FilterInitData*) override {
+        log.add("create " + std::to_string(type));
+        if (onCreate) onCreate();
+        if (refuse) return 0;
+        *out = new RecordingRef(&log, onIntensity);
+        return 0;
+    }
+    void deleteFilter(lumo::IFilterRef*) override { log.add("deleteFilter"); }
+    int render(lumo::LumoTexture*) override { return 0; }
+    void render(lumo::ImageBuffer*) override {}
+    void setErrorListener(IEngineErrorListener*) override {}
+    void setPendant(const char*) override {}
+    void removePendant() override {}
+
+    CallLog log;
+    bool refuse = false;
+    std::function<void()> onCreate;
+    std::function<void(int)> onIntensity;
+};
+
+using Calls = std::vector<std::string>;
+
+class EffectsSingleFilterTest : public ::testing::Test {
+protected:
+    std::shared_ptr<RecordingEngine> owner = std::make_shared<RecordingEngine>();
+    RecordingEngine& engine = *owner;
+    std::shared_ptr<EffectsSmooth> controller = std::make_shared<EffectsSmooth>(owner);
+};
+
+TEST_F(EffectsSingleFilterTest, IntensityBeforeEnableAfterTheEnvironment) {
+    quon_effects_smooth_param param{60};
+    controller->setIntensity(&param);
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), Calls{}) << "pending, not enabled: nothing made";
+    EXPECT_EQ(controller->getState(), EffectsFeature::State_Pending);
+    testing::internal::CaptureStdout();
+    controller->enable(true);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 60", "enable 1"}));
+    EXPECT_EQ(controller->getState(), EffectsFeature::State_Created);
+    EXPECT_EQ(out, "[Debug] EffectsSmooth::enable[DEBUG] create lumo smooth filter: 0");
+}
+
+TEST_F(EffectsSingleFilterTest, EnabledBeforeTheEnvironmentCreatesNothingUntilItIsReady) {
+    controller->enable(true);
+    quon_effects_smooth_param param{70};
+    controller->setIntensity(&param);
+    EXPECT_EQ(engine.log.take(), Calls{});
+    EXPECT_EQ(controller->getState(), EffectsFeature::State_Idle);
+    controller->onEngineReady();
+    // A new filter starts enabled: only the intensity is sent.
+    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 70"}));
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), Calls{}) << "a second ready changes nothing";
+}
+
+TEST_F(EffectsSingleFilterTest, SwitchingOffKeepsTheFilterAndOnAgainMakesNoSecond) {
+    controller->onEngineReady();
+    controller->enable(true);
+    engine.log.take();
+    controller->enable(false);
+    controller->enable(true);
+    quon_effects_smooth_param param{20};
+    controller->setIntensity(&param);
+    EXPECT_EQ(engine.log.take(), (Calls{"enable 0", "enable 1", "intensity 20"}));
+}
+
+TEST_F(EffectsSingleFilterTest, ANewEnvironmentGetsTheEffectBackWithItsLastIntensity) {
+    controller->onEngineReady();
+    controller->enable(true);
+    quon_effects_smooth_param param{35};
+    controller->setIntensity(&param);
+    engine.log.take();
+    controller->onEngineDestroyed();
+    EXPECT_EQ(engine.log.take(), Calls{"delete handle"}) << "the engine removed the filter itself";
+    EXPECT_EQ(controller->getState(), EffectsFeature::State_Idle);
+    param.intensity = 80;
+    controller->setIntensity(&param);  // kept, nothing to send it to
+    EXPECT_EQ(engine.log.take(), Calls{});
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 80"}));
+
+    // Switched off before the next environment: nothing made then.
+    controller->enable(false);
+    controller->onEngineDestroyed();
+    engine.log.take();
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), Calls{});
+    EXPECT_FALSE(controller->isEnabled());
+    EXPECT_EQ(controller->getIntensity(), 80);
+}
+
+TEST_F(EffectsSingleFilterTest, ANullParamDropsTheKeptIntensity) {
+    quon_effects_smooth_param param{40};
+    controller->setIntensity(&param);
+    controller->setIntensity(static_cast<const quon_effects_smooth_param*>(nullptr));
+    EXPECT_FALSE(controller->getIntensity().has_value());
+    controller->enable(true);
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), Calls{"create 3002"});
+}
+
+// A refused creation leaves the controller created without a handle until the next environment.
+TEST_F(EffectsSingleFilterTest, ARefusedFilterLeavesOnlyTheKeptValues) {
+    engine.refuse = true;
+    controller->onEngineReady();
+    controller->enable(true);
+    quon_effects_smooth_param param{55};
+    controller->setIntensity(&param);
+    controller->enable(true);
+    EXPECT_EQ(engine.log.take(), Calls{"create 3002"});
+    EXPECT_EQ(controller->getState(), EffectsFeature::State_Created);
+    engine.refuse = false;
+    controller->onEngineDestroyed();
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 55"}));
+}
+
+// The environment ends while the filter is being made: the new handle belongs to none and goes.
+TEST_F(EffectsSingleFilterTest, AFilterMadeForAnEnvironmentThatEndedIsDropped) {
+    controller->enable(true);
+    engine.onCreate = [&] {
+        engine.onCreate = nullptr;
+        controller->onEngineDestroyed();
+    };
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "deleteFilter", "delete handle"}));
+    EXPECT_EQ(controller->getState(), EffectsFeature::State_Idle);
+    controller->onEngineReady();
+    EXPECT_EQ(engine.log.take(), Calls{"create 3002"});
+}
+
+// Another host thread sets 70 while 60 is on its way to the handle: the handle ends at 70. The
+// other call runs inside the handle's setIntensity, where the interleaving happens.
+TEST_F(EffectsSingleFilterTest, TheHandleEndsWithTheLastIntensityWhenCallsOverlap) {
+    controller->onEngineReady();
+    controller->enable(true);
+    engine.log.take();
+    bool overlapped = false;
+    engine.onIntensity = [&](int) {
+        if (overlapped) return;
+        overlapped = true;
+        quon_effects_smooth_param later{70};
+        lumotest::launch([&] { controller->setIntensity(&later); }).wait();
+    };
+    controller->onEngineDestroyed();
+    controller->onEngineReady();  // a handle whose setIntensity runs the hook
+    quon_effects_smooth_param param{60};
+    controller->setIntensity(&param);
+    Calls calls = engine.log.take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), "intensity 70");
+    EXPECT_EQ(controller->getIntensity(), 70);
+}
+
+}  // namespace
