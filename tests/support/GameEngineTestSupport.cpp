@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "cocos/base/Director.h"
+#include "cocos/base/ScriptSupport.h"
+#include "cocos/lua/LuaEngine.h"
+#include "cocos/lua/LuaStack.h"
 #include "game_engine_changes/GLViewImpl.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +47,47 @@ LaunchedDirector::LaunchedDirector(int width, int height) : mDirector(cocos2d::D
 }
 
 LaunchedDirector::~LaunchedDirector() { mDirector->purgeDirector(); }
+
+InstalledLuaEngine::InstalledLuaEngine() : mEngine(cocos2d::LuaEngine::getInstance()) {
+    cocos2d::ScriptEngineManager::getInstance()->setScriptEngine(mEngine);
+}
+
+InstalledLuaEngine::~InstalledLuaEngine() { cocos2d::Director::getInstance()->purgeDirector(); }
+
+cocos2d::LuaStack* InstalledLuaEngine::stack() const { return mEngine->getLuaStack(); }
+
+lua_State* InstalledLuaEngine::state() const { return stack()->getLuaState(); }
+
+int InstalledLuaEngine::run(const std::string& code) {
+    StackLevelCheck level(state());
+    return stack()->executeString(code.c_str());
+}
+
+std::string InstalledLuaEngine::globalString(const char* name) const {
+    lua_getglobal(state(), name);
+    const char* text = lua_tostring(state(), -1);
+    std::string value = text ? text : "";
+    lua_pop(state(), 1);
+    return value;
+}
+
+double InstalledLuaEngine::globalNumber(const char* name) const {
+    lua_getglobal(state(), name);
+    const double value = lua_tonumber(state(), -1);
+    lua_pop(state(), 1);
+    return value;
+}
+
+bool InstalledLuaEngine::globalBoolean(const char* name) const {
+    lua_getglobal(state(), name);
+    const bool value = lua_toboolean(state(), -1) != 0;
+    lua_pop(state(), 1);
+    return value;
+}
+
+StackLevelCheck::StackLevelCheck(lua_State* L, int change) : mState(L), mExpected(lua_gettop(L) + change) {}
+
+StackLevelCheck::~StackLevelCheck() { EXPECT_EQ(lua_gettop(mState), mExpected) << "the Lua stack height changed"; }
 
 StderrCapture::StderrCapture() { ::testing::internal::CaptureStderr(); }
 

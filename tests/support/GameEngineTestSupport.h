@@ -4,6 +4,7 @@
 #pragma once
 
 #include <GLES3/gl3.h>
+#include <lua.hpp>
 
 #include <string>
 
@@ -12,6 +13,8 @@
 namespace cocos2d {
 class Director;
 class GLViewImpl;
+class LuaEngine;
+class LuaStack;
 }  // namespace cocos2d
 
 namespace lumotest {
@@ -48,6 +51,40 @@ public:
 private:
     cocos2d::Director* mDirector;
     cocos2d::GLViewImpl* mView;
+};
+
+// A fresh Lua engine installed as the script engine, as the sticker host installs it at launch;
+// the director's purge at the end closes its state.
+class InstalledLuaEngine {
+public:
+    InstalledLuaEngine();
+    ~InstalledLuaEngine();
+    InstalledLuaEngine(const InstalledLuaEngine&) = delete;
+    InstalledLuaEngine& operator=(const InstalledLuaEngine&) = delete;
+    cocos2d::LuaEngine* engine() const { return mEngine; }
+    cocos2d::LuaStack* stack() const;
+    lua_State* state() const;
+
+    // executeString, checking that the stack is as high afterwards as before.
+    int run(const std::string& code);
+    // Globals as a test reads them back (nil reads as "", 0 and false); the stack is left as it was.
+    std::string globalString(const char* name) const;
+    double globalNumber(const char* name) const;
+    bool globalBoolean(const char* name) const;
+
+private:
+    cocos2d::LuaEngine* mEngine;
+};
+
+// Checks, when the scope ends, that the Lua stack is `change` slots higher than when it began.
+class StackLevelCheck {
+public:
+    explicit StackLevelCheck(lua_State* L, int change = 0);
+    ~StackLevelCheck();
+
+private:
+    lua_State* mState;
+    int mExpected;
 };
 
 // Everything written to standard error while the object lives. take() ends the capture.
