@@ -10,14 +10,15 @@ using namespace cocos2d::lua;
 
 namespace {
 
-// create(name)
-int GLViewImpl_create(lua_State* L) {
+// create(name) and createWithFullScreen(name).
+template <GLViewImpl* (*Create)(const std::string&)>
+int GLViewImpl_createNamed(lua_State* L) {
     const int base = staticArgumentBase(L);
     const int argc = lua_gettop(L) - base + 1;
     if (argc != 1) return wrongArgumentCount(L, argc, 1);
     std::string name;
     if (!luaval_to_std_string(L, base, &name)) return invalidArguments(L);
-    object_to_luaval(L, "cc.GLViewImpl", GLViewImpl::create(name));
+    object_to_luaval(L, "cc.GLViewImpl", Create(name));
     return 1;
 }
 
@@ -36,24 +37,13 @@ int GLViewImpl_createWithRect(lua_State* L) {
     return 1;
 }
 
-// createWithFullScreen(name)
-int GLViewImpl_createWithFullScreen(lua_State* L) {
-    const int base = staticArgumentBase(L);
-    const int argc = lua_gettop(L) - base + 1;
-    if (argc != 1) return wrongArgumentCount(L, argc, 1);
-    std::string name;
-    if (!luaval_to_std_string(L, base, &name)) return invalidArguments(L);
-    object_to_luaval(L, "cc.GLViewImpl", GLViewImpl::createWithFullScreen(name));
-    return 1;
-}
-
 }  // namespace
 
 int lua_register_cocos2dx_GLViewImpl(lua_State* L) {
     static const luaL_Reg functions[] = {
-        {"create", GLViewImpl_create},
+        {"create", GLViewImpl_createNamed<&GLViewImpl::create>},
         {"createWithRect", GLViewImpl_createWithRect},
-        {"createWithFullScreen", GLViewImpl_createWithFullScreen},
+        {"createWithFullScreen", GLViewImpl_createNamed<&GLViewImpl::createWithFullScreen>},
         {nullptr, nullptr},
     };
     registerClass(L, "cc.GLViewImpl", "cc.GLView", functions);
