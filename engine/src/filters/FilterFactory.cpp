@@ -12,6 +12,7 @@
 #include "filters/base_beauty/ColorCollectSkinDetectFilter.h"
 #include "filters/base_beauty/GuidedFilter.h"
 #include "filters/base_beauty/SkinDetectFilter.h"
+#include "filters/chroma_key/ChromaKeyFilter.h"
 #include "filters/convert/TextureConvertFilter.h"
 #include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
@@ -21,6 +22,7 @@
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "filters/facial/FacialMicroAdjustFilterWrap.h"
 #include "filters/light/MogicLightFilter.h"
+#include "filters/segment_filter/BackgroundFilter.h"
 #include "filters/segment_filter/SegmentCompositeFilter.h"
 
 namespace lumo {
@@ -66,8 +68,8 @@ const std::vector<Row>& table() {
         {FilterType_ThinNose, make<filter::ThinNoseFilter>},
         {FilterType_BeautifulMakeup, nullptr},          // filter::BeautifulMakeupFilter
         {FilterType_SegmentComposite, make<filter::SegmentCompositeFilter>},
-        {FilterType_ChromaKey, nullptr},                // filter::ChromaKeyFilter
-        {FilterType_Background, nullptr},               // filter::BackgroundFilter
+        {FilterType_ChromaKey, make<filter::ChromaKeyFilter>},
+        {FilterType_Background, make<filter::BackgroundFilter>},
         {FilterType_BackgroundMosaic, nullptr},         // filter::BackgroundMosaicFilter
         {FilterType_BackgroundBlur, nullptr},           // filter::BackgroundBlurFilter
         {FilterType_Lookup, nullptr},                   // filter::LookupFilter

@@ -11,5 +11,6 @@ std::vector<ShaderGroup> allShaderGroups() {
         mogicLightShaders(),
         shapeShaders(),
         segmentShaders(),
+        chromaKeyShaders(),
     };
 }

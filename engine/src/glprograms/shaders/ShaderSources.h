@@ -29,5 +29,6 @@ ShaderGroup lineShaders();
 ShaderGroup mogicLightShaders();
 ShaderGroup shapeShaders();
 ShaderGroup segmentShaders();
+ShaderGroup chromaKeyShaders();
 
 std::vector<ShaderGroup> allShaderGroups();
