@@ -6,6 +6,7 @@
 
 #include <GLES3/gl3.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ protected:
     std::unique_ptr<lumotest::ScopedServiceSettings> settings;
     std::unique_ptr<lumotest::EffectHarness> harness;
     lumo::IBackgroundFilterRef* background = nullptr;
+    std::vector<std::array<float, 2>> seenTexCoord;  // landmark coordinate 0 as later filters see it
 };
 
 // Where a frame pixel finds the stripes image under each clip type, in background pixels; false
@@ -322,6 +324,61 @@ TEST_F(BackgroundFilterTest, HidesThePersonFromTheNinthFacelessFrame) {
     // Without segmentation (the chroma-key use) the person is always drawn.
     harness->engine().getFilterManager()->findByType(lumo::FilterType_Segment)->setEnable(false);
     for (int call = 1; call <= 10; ++call) ASSERT_EQ(harness->render(frame, 1).at(100, 100), lumotest::kWhite) << call;
+}
+
+}  // namespace
+
+namespace {
+
+// The foreground rectangle is given in render-size pixels and kept in inner-size pixels: a
+// 180 x 320 frame is analysed at 360 x 640, so (45, 80, 90, 160) becomes (90, 160, 180, 320).
+// The person is drawn into it, it is published as 10006 while the filter is enabled, and the
+// landmark coordinates move with her, once per frame.
+TEST_F(BackgroundFilterTest, ForegroundRectanglePlacesThePersonAndMovesHerLandmarks) {
+    lumotest::ScopedPublishedFace face(lumotest::canonicalFace(180, 320, 50, 80, 130, 200));
+    lumotest::ScopedFilterClass probe(
+        lumotest::Declaration{19993, 1500, 0, false, false}, nullptr,
+        [this](lumotest::DeclaredFilter& filter, lumo::filter::RenderParams*) {
+            auto coordinates = std::dynamic_pointer_cast<lumo::LandmarkCoordinates>(
+                filter.context()->getOutputData(lumo::OutputDataKey_LandmarkCoordinates));
+            if (coordinates) seenTexCoord.push_back({coordinates->texCoords[0][0], coordinates->texCoords[0][1]});
+        });
+    start(180, 320);
+    ASSERT_EQ(harness->engine().getInnerWidth(), 360);
+    ASSERT_EQ(harness->engine().getInnerHeight(), 640);
+    ASSERT_NE(harness->createFilter(lumo::FilterType_FaceMesh), nullptr);
+    ASSERT_NE(harness->createFilter(19993), nullptr);
+    background->setBackgroundClipType(lumo::BackgroundClipType_Stretch);
+    background->setBackgroundPath("stripes.png");
+    Image frame(180, 320);
+    lumotest::fillRect(&frame, 0, 0, 180, 320, lumotest::kWhite);
+
+    render(frame);
+    ASSERT_FALSE(seenTexCoord.empty());
+    const std::array<float, 2> before = seenTexCoord.back();
+    auto context = harness->engine().getContext();
+    EXPECT_EQ(context->getOutputData(lumo::OutputDataKey_ForegroundRect), nullptr);
+
+    lumo::LumoRectangle rect(45, 80, 90, 160);
+    background->setForegroundPosition(&rect);
+    const Image out = render(frame);
+    auto stored = std::dynamic_pointer_cast<lumo::LumoRectangle>(context->getOutputData(lumo::OutputDataKey_ForegroundRect));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->x, 90);
+    EXPECT_EQ(stored->y, 160);
+    EXPECT_EQ(stored->width, 180);
+    EXPECT_EQ(stored->height, 320);
+    EXPECT_TRUE(log.contains("BackgroundFilter::setForegroundPosition real rect x=90,y=160,w=180,h=320"));
+    // Frame pixels: the person (opaque white) inside (45, 80) .. (135, 240), the stripes outside.
+    EXPECT_EQ(out.at(90, 160), lumotest::kWhite);
+    EXPECT_EQ(out.at(10, 250), stripeColor(0, false));
+    EXPECT_EQ(out.at(100, 20), stripeColor(4, true));
+    const std::array<float, 2> moved = seenTexCoord.back();
+    EXPECT_FLOAT_EQ(moved[0], (before[0] * 180 + 90) / 360);
+    EXPECT_FLOAT_EQ(moved[1], (before[1] * 320 + 160) / 640);
+
+    background->setEnable(false);
+    EXPECT_EQ(context->getOutputData(lumo::OutputDataKey_ForegroundRect), nullptr);
 }
 
 }  // namespace
