@@ -12,7 +12,6 @@
 
 #include <GLES3/gl3.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +30,6 @@
 namespace {
 
 using lumobench::Clock;
-using lumobench::DroppingLog;
 using lumobench::msSince;
 
 struct Shape {
@@ -43,23 +41,14 @@ const Shape kShapes[] = {{"Segmentation", 512, 512}, {"SegmentationLandscape", 1
 
 void BM_SegmentFrame(benchmark::State& state) {
     const Shape& shape = kShapes[state.range(0)];
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    DroppingLog sink;
-    lumo::getService()->setLog(&sink);
+    lumobench::GLBench bench;
     std::string why;
     std::vector<lumo::ModelSetting> models = lumotest::realModelSettings(shape.folder, 1, &why);
-    if (models.empty()) {
-        state.SkipWithError(("skipped: " + why).c_str());
-        lumo::getService()->setLog(nullptr);
+    if (models.empty() || !bench.ok()) {
+        state.SkipWithError(models.empty() ? ("skipped: " + why).c_str() : "no GL context");
         return;
     }
     {
-        lumotest::HostContext host;
-        if (!host.ok()) {
-            state.SkipWithError("no GL context");
-            lumo::getService()->setLog(nullptr);
-            return;
-        }
         lumo::getService()->setSettings(lumotest::segmentSettings(models));
         lumotest::Image image(shape.width, shape.height);
         const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
@@ -126,7 +115,6 @@ void BM_SegmentFrame(benchmark::State& state) {
         lumotest::deleteTexture(frame);
     }
     lumo::getService()->setSettings(lumo::LumoServiceSettings());
-    lumo::getService()->setLog(nullptr);
 }
 
 BENCHMARK(BM_SegmentFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -23,6 +23,7 @@
 
 #include "EffectsManager.h"
 #include "core/ILumoEngine.h"
+#include "core/LumoDataItem.h"
 #include "filters/FilterRef.h"
 #include "filters/FilterType.h"
 #include "eagl/EAGLContext.h"
@@ -42,6 +43,8 @@ struct Options {
     bool plainEgl = false;
     bool segment = false;
     int smooth = -1;  // -1: off
+    std::string background;  // an image to put behind the person
+    bool chromaKey = false;
 };
 
 // The frame being processed, for the face detection lines (the callback runs inside the call).
@@ -52,6 +55,7 @@ void usage() {
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
                  "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
                  "                   [--plain-egl] [--segment] [--smooth N]\n"
+                 "                   [--background PATH [--chroma-key]]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -67,7 +71,10 @@ void usage() {
                  "  --segment  the person mask into the output's alpha (needs a segmentation model:\n"
                  "            --models DIR)\n"
                  "  --smooth  skin smoothing at intensity N, 0-100 (limited to the skin the face models\n"
-                 "            find: --models DIR)\n");
+                 "            find: --models DIR)\n"
+                 "  --background  an image (PNG or JPEG) put behind the person, centre-filled; the\n"
+                 "            person is segmented (needs a segmentation model) or, with --chroma-key,\n"
+                 "            everything but the green screen\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -135,6 +142,12 @@ bool parse(int argc, char** argv, Options* options) {
             options->plainEgl = true;
         } else if (arg == "--segment") {
             options->segment = true;
+        } else if (arg == "--background") {
+            const char* v = value("--background");
+            if (!v) return false;
+            options->background = v;
+        } else if (arg == "--chroma-key") {
+            options->chromaKey = true;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -351,21 +364,28 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
 
 // Filters that no C function switches on, made through the handle's engine: the landmark debug
 // view and the light effect, which stickers otherwise create (each brings the face mesh with it),
-// and portrait segmentation (which brings its composite with it).
+// portrait segmentation (which brings its composite with it), chroma key and background
+// replacement, until their features have C functions.
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
     if (!engine) return;
+    const bool background = !options.background.empty();
+    // The background filter loads its image when it is made, from the text of its init data.
+    lumo::FilterInitData backgroundPath(options.background.c_str());
     const struct {
         bool wanted;
         lumo::FilterType type;
-    } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark},
-                   {options.light, lumo::FilterType_MogicLight},
-                   {options.segment, lumo::FilterType_Segment}};
+        lumo::FilterInitData* initData;
+    } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark, nullptr},
+                   {options.light, lumo::FilterType_MogicLight, nullptr},
+                   {options.segment || (background && !options.chromaKey), lumo::FilterType_Segment, nullptr},
+                   {background && options.chromaKey, lumo::FilterType_ChromaKey, nullptr},
+                   {background, lumo::FilterType_Background, &backgroundPath}};
     for (const auto& filter : filters) {
         if (!filter.wanted) continue;
         lumo::IFilterRef* ref = nullptr;
-        engine->createFilter(filter.type, &ref, nullptr);
+        engine->createFilter(filter.type, &ref, filter.initData);
         delete ref;  // the filter stays in the chain; the handle is not needed here
     }
 }
