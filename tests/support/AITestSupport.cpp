@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -41,6 +42,11 @@ void RecordingErrorListener::onEngineError(int code, int filterType) {
 std::vector<std::pair<int, int>> RecordingErrorListener::errors() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mErrors;
+}
+
+int RecordingErrorListener::count(int code, int filterType) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return static_cast<int>(std::count(mErrors.begin(), mErrors.end(), std::make_pair(code, filterType)));
 }
 
 std::vector<std::pair<int, int>> RecordingErrorListener::take() {

@@ -47,6 +47,8 @@ class RecordingErrorListener : public IEngineErrorListener {
 public:
     void onEngineError(int code, int filterType) override;
     std::vector<std::pair<int, int>> errors();
+    // How many reports of `code` came from `filterType`.
+    int count(int code, int filterType);
     // The reports so far, which are then forgotten.
     std::vector<std::pair<int, int>> take();
 

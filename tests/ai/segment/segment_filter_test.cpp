@@ -98,13 +98,7 @@ protected:
         return harness->render(frame, 1);
     }
 
-    int reportCount(int code) {
-        int n = 0;
-        for (const auto& error : harness->errors().errors()) {
-            if (error == std::make_pair(code, static_cast<int>(lumo::FilterType_Segment))) ++n;
-        }
-        return n;
-    }
+    int reportCount(int code) { return harness->errors().count(code, lumo::FilterType_Segment); }
 
     lumotest::HostContext host;
     lumotest::LevelLogCapture log;
