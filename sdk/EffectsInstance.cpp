@@ -7,6 +7,7 @@
 #include "log/SdkLog.h"
 #include "core/ILumoEngine.h"
 #include "core/ImageBuffer.h"
+#include "core/LumoEngine.h"
 #include "core/LumoService.h"
 #include "texture/LumoTexture.h"
 
@@ -113,6 +114,8 @@ int EffectsInstance::initEnv(int width, int height) {
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine || mState.load() != State_New) return 0;
     engine->init(width, height);
+    // The engine refuses, and reports, a size that cannot be right: the environment stays down.
+    if (!lumo::LumoEngine::isUsableFrameSize(width, height)) return 0;
     for (int type : kReadyOrder) {
         if (auto feature = getFeature(type)) feature->onEngineReady();
     }

@@ -272,7 +272,9 @@ TEST_P(CallbackReentry, NeitherCrashesNorHangs) {
         case Reentry::Frame:
         case Reentry::Init:
             EXPECT_TRUE(quon_effects_is_env_inited(kept));
-            if (c.call == Reentry::Frame) EXPECT_EQ(gHost.frameResult.load(), 4242) << "handed back untouched";
+            if (c.call == Reentry::Frame) {
+                EXPECT_EQ(gHost.frameResult.load(), 4242) << "handed back untouched";
+            }
             break;
     }
 }

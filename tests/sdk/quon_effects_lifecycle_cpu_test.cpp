@@ -3,7 +3,10 @@
 // a context of its own.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "EffectsManager.h"
 #include "quon_effects.h"
@@ -83,6 +86,29 @@ TEST(QuonEffectsLifecycle, DestroyWhileEnvironmentIsUpReleasesTheEngine) {
     quon_effects_destroy(&handle);
     EXPECT_EQ(instance->getEngine(), nullptr);
     EXPECT_EQ(instance->getFeature(2086), nullptr);
+}
+
+// Sizes that cannot be a frame leave the environment down, each refusal reported as 5000006.
+TEST(QuonEffectsLifecycle, InitWithSizesThatCannotBeRightIsRefused) {
+    static std::vector<int> codes;
+    codes.clear();
+    quon_effects_handle handle = nullptr;
+    quon_effects_create(&handle);
+    quon_register_error_callback(handle, [](void*, int code, const char*) { codes.push_back(code); });
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 0}, {-1, 480}, {640, -5}, {0, 480}, {16385, 16385}, {16385, 480}, {INT_MAX, INT_MAX}, {INT_MIN, 10}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        quon_effects_init_env(handle, size.width, size.height);
+        EXPECT_FALSE(quon_effects_is_env_inited(handle));
+        EXPECT_EQ(codes, std::vector<int>{5000006});
+        codes.clear();
+    }
+    quon_effects_init_env(handle, 16384, 16);  // the longest side taken
+    EXPECT_TRUE(quon_effects_is_env_inited(handle));
+    EXPECT_TRUE(codes.empty());
+    quon_effects_destroy(&handle);
 }
 
 }  // namespace

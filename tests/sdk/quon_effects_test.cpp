@@ -2,6 +2,7 @@
 // engine's render thread, and the result is read back from the same texture.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "core/ILumoEngine.h"
 #include "quon_effects.h"
 #include "support/GLTestSupport.h"
+#include "support/TestFilters.h"
 
 using lumotest::HostContext;
 using lumotest::Image;
@@ -128,12 +130,90 @@ TEST_F(QuonEffectsFrames, ProcessBeforeInitReturnsTheTextureUntouched) {
     lumotest::deleteTexture(texture);
 }
 
-TEST_F(QuonEffectsFrames, InvalidTextureIdRunsNoFilter) {
-    quon_effects_create(&handle);
-    quon_effects_init_env(handle, 320, 240);
-    quon_effects_video_frame_param param{320, 240, 2};
-    EXPECT_EQ(quon_effects_process_texture(handle, -1, param), -1);
-    quon_effects_destroy(&handle);
+// Frames that cannot be right come back untouched, run no filter and are reported once per change
+// (SDK error 5000006).
+class QuonEffectsRefusedFrames : public QuonEffectsFrames {
+protected:
+    void SetUp() override {
+        QuonEffectsFrames::SetUp();
+        quon_effects_create(&handle);
+        quon_register_error_callback(handle, recordError);
+        quon_effects_init_env(handle, kWidth, kHeight);
+        ASSERT_TRUE(quon_effects_is_env_inited(handle));
+        // A filter of the chain that counts its frames.
+        lumo::IFilterRef* ref = nullptr;
+        EffectsManager::getInstance()->findInstance(handle)->getEngine()->createFilter(3004, &ref, nullptr);
+        ASSERT_NE(ref, nullptr);
+        delete ref;
+        good = lumotest::uploadTexture(lumotest::quadrantPattern(kWidth, kHeight));
+        takeErrors();
+    }
+    void TearDown() override {
+        quon_effects_destroy(&handle);
+        lumotest::deleteTexture(good);
+    }
+    // The result of one frame, and whether the counting filter ran.
+    bool ran(int texture, int width, int height, int* result) {
+        int before = renders.load();
+        *result = quon_effects_process_texture(handle, texture, quon_effects_video_frame_param{width, height, 2});
+        return renders.load() > before;
+    }
+    std::vector<int> errorCodes() {
+        std::vector<int> codes;
+        for (auto& error : takeErrors()) codes.push_back(error.second);
+        return codes;
+    }
+
+    std::atomic<int> renders{0};
+    lumotest::FilterEvents events;
+    lumotest::ScopedFilterClass counting{{3004, 1000, 0, true, false}, &events,
+                                         [this](lumotest::DeclaredFilter&, lumo::filter::RenderParams*) { ++renders; }};
+    GLuint good = 0;
+};
+
+TEST_F(QuonEffectsRefusedFrames, TexturesAndSizesThatCannotBeRight) {
+    GLuint deleted = lumotest::uploadTexture(lumotest::quadrantPattern(8, 8));
+    lumotest::deleteTexture(deleted);
+    GLuint withoutStorage = 0;
+    glGenTextures(1, &withoutStorage);
+    glBindTexture(GL_TEXTURE_2D, withoutStorage);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFinish();
+    struct Case {
+        const char* name;
+        int texture, width, height;
+    };
+    const Case cases[] = {
+        {"texture 0", 0, kWidth, kHeight},
+        {"texture -1", -1, kWidth, kHeight},
+        {"a deleted texture", static_cast<int>(deleted), kWidth, kHeight},
+        {"a texture without storage", static_cast<int>(withoutStorage), kWidth, kHeight},
+        {"a number never made", 987654, kWidth, kHeight},
+        {"0 x 0", static_cast<int>(good), 0, 0},
+        {"negative width", static_cast<int>(good), -640, kHeight},
+        {"negative height", static_cast<int>(good), kWidth, -1},
+        {"wider than any texture", static_cast<int>(good), 16385, kHeight},
+    };
+    int result = 0;
+    ASSERT_TRUE(ran(static_cast<int>(good), kWidth, kHeight, &result));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ran(c.texture, c.width, c.height, &result));
+        EXPECT_EQ(result, c.texture);
+        EXPECT_EQ(errorCodes(), std::vector<int>{5000006});
+    }
+    lumotest::deleteTexture(withoutStorage);
+}
+
+TEST_F(QuonEffectsRefusedFrames, ReportedOncePerChangeNotEveryFrame) {
+    int result = 0;
+    for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(ran(987654, kWidth, kHeight, &result));
+    EXPECT_EQ(errorCodes(), std::vector<int>{5000006}) << "the same refused frame three times";
+    EXPECT_FALSE(ran(987654, kWidth, 0, &result));
+    EXPECT_EQ(errorCodes(), std::vector<int>{5000006}) << "another size";
+    EXPECT_TRUE(ran(static_cast<int>(good), kWidth, kHeight, &result));
+    EXPECT_FALSE(ran(987654, kWidth, 0, &result));
+    EXPECT_EQ(errorCodes(), std::vector<int>{5000006}) << "again after a frame was taken";
 }
 
 TEST_F(QuonEffectsFrames, ReinitialisedEnvironmentRendersAgain) {

@@ -8,7 +8,8 @@ enum EngineError : int {
     EngineError_CreateFilterFailed = 1,
     // The caller's textures cannot be used: the render context could not join the share group of
     // the context current at init (another client API or version, a display that cannot make the
-    // engine's contexts, or EGL refusing the shared context).
+    // engine's contexts, or EGL refusing the shared context). Also a frame whose texture id names
+    // no 2D texture with storage, and a frame or environment size that cannot be right.
     EngineError_InputTextureUnusable = 3,
     EngineError_UnsupportedColorFormat = 5,
     EngineError_ConvertBufferFailed = 6,

@@ -51,10 +51,19 @@ void LumoEngine::init(int width, int height) {
     initLocked(width, height);
 }
 
+bool LumoEngine::isUsableFrameSize(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide;
+}
+
 void LumoEngine::initLocked(int width, int height) {
     if (mDestroyed) return;
     if (mInitialized) {
         LUMO_LOGW(LogTag_Engine, "LumoEngine::init already init!");
+        return;
+    }
+    if (!isUsableFrameSize(width, height)) {
+        LUMO_LOGE(LogTag_Engine, "LumoEngine::init refused, width=%d, height=%d is no frame size", width, height);
+        mContext->reportError(EngineError_InputTextureUnusable, 0);
         return;
     }
     mFrameCounter = 0;
@@ -206,6 +215,10 @@ int LumoEngine::render(LumoTexture* texture) {
     LUMO_LOGI(LogTag_Render, "LumoEngine::render(LumoTexture) start, texID=%d", texture->id);
     std::lock_guard<std::mutex> lock(mInitMutex);
     if (mDestroyed) return texture->id;
+    if (!isUsableFrameSize(texture->width, texture->height)) {
+        refuseInput(*texture);
+        return texture->id;
+    }
     if (!mInitialized) {
         // Only a first frame brings the engine up, never one that waited out an un-init.
         if (unInitSince(phase)) {
@@ -224,16 +237,38 @@ int LumoEngine::render(LumoTexture* texture) {
     auto start = Clock::now();
     std::shared_ptr<LumoTexture> clone(static_cast<LumoTexture*>(texture->clone()));
     int result = -1;
+    bool usable = true;
     mRenderThread->runOnThread([&] {
         mContext->setRenderSize(texture->width, texture->height);
         setInputTexture(clone);
+        // Checked before any filter draws: a name without storage, or of no texture at all, would
+        // run the chain on undefined pixels.
+        if (texture->id <= 0 || !isRenderableTexture(static_cast<GLuint>(texture->id), mContext->getFbo())) {
+            usable = false;
+            return;
+        }
         auto output = std::make_shared<LumoTexture>(texture->id, texture->width, texture->height, 0);
         result = output->id;
         onDrawFrame(clone, output);
     });
+    if (!usable) {
+        refuseInput(*texture);
+        return texture->id;
+    }
+    mRefusedInput.any = false;
     LUMO_LOGI(LogTag_Engine, "LumoEngine::render(LumoTexture) render finish, output texID=%d, time cost=%5.1fms",
               result, elapsedMs(start));
     return result;
+}
+
+void LumoEngine::refuseInput(const LumoTexture& texture) {
+    LUMO_LOGE(LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d: no texture to draw into or no frame size",
+              texture.id, texture.width, texture.height);
+    const RefusedInput input{true, texture.id, texture.width, texture.height};
+    bool same = mRefusedInput.any && mRefusedInput.id == input.id && mRefusedInput.width == input.width &&
+                mRefusedInput.height == input.height;
+    mRefusedInput = input;
+    if (!same && mContext) mContext->reportError(EngineError_InputTextureUnusable, 0);
 }
 
 void LumoEngine::render(ImageBuffer* buffer) {

@@ -48,6 +48,10 @@ public:
     std::shared_ptr<FilterManager> getFilterManager() const;
 
     static const int kCandidateSizes[5][2];
+    // The longest frame side taken: the largest texture GL ES 3 hardware offers.
+    static constexpr int kMaxFrameSide = 16384;
+    // Whether a frame or environment can have this size: both sides from 1 to kMaxFrameSide.
+    static bool isUsableFrameSize(int width, int height);
 
 private:
     void initLocked(int width, int height);
@@ -55,6 +59,9 @@ private:
     // Whether an un-init ran, or was running, since `phase` was read: a frame that read it on
     // arrival then returns untouched instead of bringing the engine up again.
     bool unInitSince(uint64_t phase) const;
+    // A texture frame that cannot be right: logged, and reported (error 3) once per change of
+    // its id or size, not every frame.
+    void refuseInput(const LumoTexture& texture);
     std::shared_ptr<RenderThread> getRenderThread() const;
     std::shared_ptr<PendantController> getPendantController() const;
     void createInternalFilters();
@@ -72,6 +79,11 @@ private:
     bool mReachesCallerTextures = false;
     // Counts un-init starts and ends: odd while one runs.
     std::atomic<uint64_t> mUnInitPhase{0};
+    // The last texture frame refused, until a frame is taken again; under mInitMutex.
+    struct RefusedInput {
+        bool any = false;
+        int id = 0, width = 0, height = 0;
+    } mRefusedInput;
     double mInitTimestamp = 0;
     double mRenderTimeTotal = 0;
     // Held across init, unInit, destroy and every frame, so a frame never races the engine going away.

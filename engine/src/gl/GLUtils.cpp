@@ -76,6 +76,18 @@ void bind_fbo(GLuint texture, GLuint fbo) {
     LUMO_GL_CHECK("");
 }
 
+bool isRenderableTexture(GLuint texture, GLuint fbo) {
+    if (texture == 0 || !glIsTexture(texture)) return false;
+    LUMO_GL_CHECK("");
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // A texture of another target fails the attachment with an error that the answer covers.
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return complete;
+}
+
 GLuint compile_shader_text(GLenum type, const char* source) {
     LUMO_GL_CHECK("");
     GLuint shader = glCreateShader(type);

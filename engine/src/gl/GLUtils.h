@@ -14,6 +14,9 @@ void GLError(const char* file, int line, const char* function, const std::string
 int genFramebuffer();
 void deleteFramebuffer(int* fbo);
 void bind_fbo(GLuint texture, GLuint fbo);
+// Whether `texture` names a 2D texture with storage that can be drawn into (glIsTexture alone
+// also accepts a name that was bound once but never given storage). Leaves it attached to `fbo`.
+bool isRenderableTexture(GLuint texture, GLuint fbo);
 
 int createProgram(const char* vertexSource, const char* fragmentSource);
 int createProgram(const char* fragmentSource);
