@@ -1,6 +1,5 @@
 #include "EffectsManager.h"
 
-#include <rapidjson/document.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -11,6 +10,7 @@
 #include "SdkMappings.h"
 #include "core/LumoService.h"
 #include "log/SdkLog.h"
+#include "util/JsonUtil.h"
 
 namespace {
 std::atomic<EffectsManager*> gManager{nullptr};
@@ -79,8 +79,7 @@ std::string stringOf(const rapidjson::Value& value) { return std::string(value.G
 // the wrong type makes the whole configuration unusable, like text that is not JSON.
 bool parseModelConfig(const std::string& text, const std::string& directory, lumo::FilterModelSettings* entry) {
     rapidjson::Document document;
-    document.Parse(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
+    if (!lumo::parseJson(text.data(), text.size(), &document) || !document.IsObject()) return false;
 
     auto member = [&](const char* name) -> const rapidjson::Value* {
         auto it = document.FindMember(name);
@@ -263,8 +262,7 @@ int EffectsManager::setResources(const std::vector<std::string>& directories) {
         if (!readText(reader, base + "config.json", &text)) broadcast(quon::kSdkErrorFileRead, base);
 
         rapidjson::Document document;
-        document.Parse(text.data(), text.size());
-        if (document.HasParseError() || !document.IsObject()) {
+        if (!lumo::parseJson(text.data(), text.size(), &document) || !document.IsObject()) {
             broadcast(quon::kSdkErrorFileRead, kErrorResourceRead);
             continue;
         }

@@ -26,6 +26,11 @@ namespace {
 
 using Error = std::pair<int, std::string>;
 
+// Nesting that no configuration has, which parsers that recurse cannot survive.
+const std::string kDeepConfig =
+    R"({"filter":3001,"models":[],"x":)" + std::string(100, '[') + std::string(100, ']') + "}";
+const std::string kHugeConfig = std::string(5000000, '[') + std::string(5000000, ']');
+
 std::mutex gErrorsMutex;
 std::vector<std::pair<void*, Error>> gErrors;
 
@@ -169,6 +174,8 @@ TEST_F(ManagerTest, ModelDirectories) {
         {"filter a fraction", {{"t4", R"({"models":["a"],"filter":3002.5})"}}, 5000100, {parseError}, {}},
         {"engine not a string", {{"t5", R"({"engine":2,"models":["a"]})"}}, 5000100, {parseError}, {}},
         {"backend not a string", {{"t6", R"({"backend":null,"models":["a"]})"}}, 5000100, {parseError}, {}},
+        {"nested deeper than any configuration", {{"deep", kDeepConfig.c_str()}}, 5000100, {parseError}, {}},
+        {"10 MB of nested arrays", {{"huge", kHugeConfig.c_str()}}, 5000100, {parseError}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +289,8 @@ TEST_F(ManagerTest, ResourceDirectories) {
         {"filter a string", R"({"filter":"3001","resources":{"whitening_lookup":"w.png"}})", baseline, false, true},
         {"resources an array", R"({"filter":3001,"resources":["w.png"]})", baseline, false, true},
         {"path a number", R"({"filter":3030,"resources":{"teeth_beauty_lookup":5}})", baseline, false, true},
+        {"nested deeper than any configuration", kDeepConfig.c_str(), baseline, false, true},
+        {"10 MB of nested arrays", kHugeConfig.c_str(), baseline, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

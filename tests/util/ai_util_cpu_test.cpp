@@ -213,6 +213,8 @@ TEST_F(AISettingsTest, UnreadableBundlesAreRefusedWithoutCallingBack) {
          "read config from bundle fail! path=%s, err=-1"},
         {"backend missing", {{"config.json", R"({"engine":"mnn","models":["a"]})"}}, nullptr, "",
          "read config from bundle fail! path=%s, err=-1"},
+        {"nested a million deep", {{"config.json", std::string(1000000, '[') + std::string(1000000, ']')}}, nullptr,
+         "", "read config from bundle fail! path=%s, err=-1"},
         {"empty archive", {}, nullptr, emptyArchive, "open bundle fail! path=%s, err=0"},
         {"not a zip", {}, nullptr, std::string(100, 'z'), "open bundle fail! path=%s, err="},
         {"no file", {}, nullptr, "", "open bundle fail! path=%s, err="},

@@ -1,13 +1,12 @@
 #include "util/AIUtil.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "core/Log.h"
+#include "util/JsonUtil.h"
 #include "util/StringUtil.h"
 #include "util/ZipUtil.h"
 
@@ -113,8 +112,8 @@ int backendOf(const std::string& backend) {
 // array of strings "models".
 int parseBundleConfig(const char* text, long length, AISetting* settings, int count) {
     rapidjson::Document document;
-    document.Parse(text, static_cast<size_t>(length));
-    if (document.HasParseError() || !document.IsObject()) return kMalformedConfig;
+    if (length < 0 || !parseJson(text, static_cast<size_t>(length), &document) || !document.IsObject())
+        return kMalformedConfig;
     auto member = [&](const char* name) -> const rapidjson::Value* {
         auto found = document.FindMember(name);
         return found == document.MemberEnd() ? nullptr : &found->value;
