@@ -29,7 +29,8 @@ void EffectsFaceDetection::tryCreate() {
     if (!environment) return;
     int result = -1;
     // The engine hands out the face mesh filter's own handle for type 2086.
-    auto faceMesh = std::dynamic_pointer_cast<lumo::IFaceMeshFilterRef>(createFilter(lumo::FilterType_FaceMesh, &result));
+    auto faceMesh =
+        std::dynamic_pointer_cast<lumo::IFaceMeshFilterRef>(createFilter(lumo::FilterType_FaceMesh, &result));
     if (faceMesh) faceMesh->setFaceDetectionCallback(this);
     bool kept = false;
     {

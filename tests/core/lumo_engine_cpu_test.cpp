@@ -1,12 +1,17 @@
 // The engine while it un-initialises: calls from other threads that arrive meanwhile. The render
 // thread is held with a latch so the un-init and the other call queue up behind it; log lines
-// tell when a thread has reached its step. No host context: the engine makes a context of its own.
+// tell when a thread has reached its step. And the operation its log records name. No host
+// context: the engine makes a context of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/FilterManager.h"
+#include "core/ImageBuffer.h"
 #include "core/LumoContext.h"
 #include "core/LumoEngine.h"
 #include "filters/FilterRef.h"
@@ -40,8 +45,9 @@ protected:
     std::vector<int> chainTypes() {
         std::vector<int> types;
         engine.getContext()->runOnThread([&] {
-            engine.getFilterManager()->forEach(
-                [&](const std::shared_ptr<lumo::filter::Filter>& filter, int, int) { types.push_back(filter->getType()); });
+            engine.getFilterManager()->forEach([&](const std::shared_ptr<lumo::filter::Filter>& filter, int, int) {
+                types.push_back(filter->getType());
+            });
         });
         return types;
     }
@@ -108,6 +114,43 @@ TEST_F(EngineUnInit, AFrameAfterTheUnInitInitialisesAgain) {
     EXPECT_EQ(engine.render(&texture), 321);
     EXPECT_TRUE(engine.isInitialized());
     EXPECT_TRUE(log.contains("LumoEngine::render trigger auto init"));
+}
+
+// Log records name the public operation, also for messages written in a helper or a lambda.
+TEST(LumoEngineLog, RecordsNameThePublicOperation) {
+    lumotest::LogCapture log;
+    {
+        lumo::LumoEngine engine;
+        engine.init(64, 64);
+        engine.init(64, 64);
+        engine.createFilter(1012, nullptr, nullptr);  // a flip filter without a flip: disabled
+        std::vector<uint8_t> rgba(64 * 64 * 4, 7);
+        lumo::DirectImageBuffer frame(64, 64, rgba.data(), rgba.size(), lumo::ColorFormat_RGBA);
+        engine.render(&frame);
+        lumo::DirectImageBuffer yuvInAPlainBuffer(64, 64, rgba.data(), rgba.size(), lumo::ColorFormat_I420);
+        engine.render(&yuvInAPlainBuffer);
+        engine.unInit();
+    }
+    const struct {
+        const char* message;
+        const char* function;
+    } expected[] = {
+        {"LumoEngine::init requestSize", "init"},
+        {"LumoEngine::init already init!", "init"},
+        {"FilterManager::createFilter type=1012, filterName", "createFilter"},
+        {"LumoEngine::onDrawFrame name=lumo:filter:TextureFlipFilter disabled", "onDrawFrame"},
+        {"LumoEngine::render unsupported color format", "render"},
+        {"==== LumoEngine, unInit end", "unInit"},
+    };
+    auto records = log.records();
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.message);
+        auto found = std::find_if(records.begin(), records.end(), [&](const lumotest::LogCapture::Record& r) {
+            return r.message.find(e.message) != std::string::npos;
+        });
+        ASSERT_NE(found, records.end());
+        EXPECT_EQ(found->function, e.function);
+    }
 }
 
 }  // namespace

@@ -240,9 +240,10 @@ TEST_P(CallbackReentry, NeitherCrashesNorHangs) {
     gHost.call = c.call;
     gHost.calls = 0;
     gHost.frameResult = 0;
-    lumotest::ScopedFilterClass faceMesh(2086, [c](const std::shared_ptr<lumo::LumoContext>& context, lumo::FilterType) {
-        return std::make_shared<CallingFaceMesh>(context, c.callback);
-    });
+    lumotest::ScopedFilterClass faceMesh(2086,
+                                         [c](const std::shared_ptr<lumo::LumoContext>& context, lumo::FilterType) {
+                                             return std::make_shared<CallingFaceMesh>(context, c.callback);
+                                         });
     quon_register_error_callback(handle, onError);
     quon_register_face_detection_callback(handle, onFaces);
     quon_effects_enable_face_detection(handle, true);

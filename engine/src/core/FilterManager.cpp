@@ -46,14 +46,14 @@ int FilterManager::createOnRenderThread(const std::shared_ptr<LumoContext>& cont
                                         const FilterFactory::Creator& creator, IFilterRef** out,
                                         FilterInitData* initData) {
     if (!mOpen.load()) {
-        LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter type=%d refused, the engine is un-initialising",
-                  type);
+        LUMO_LOGW_IN("createFilter", LogTag_CreateFilter,
+                     "FilterManager::createFilter type=%d refused, the engine is un-initialising", type);
         return -1;
     }
     std::shared_ptr<filter::Filter> existing = findByType(type);
     if (existing && !existing->isAllowMultiInstance()) {
         existing->addRef();
-        LUMO_LOGW(LogTag_CreateFilter,
+        LUMO_LOGW_IN("createFilter", LogTag_CreateFilter,
                   "FilterManager::createFilter type=%d, name=%s already exists. return new ref, refCount=%d", type,
                   existing->getName().c_str(), existing->getRefCount());
         if (out) *out = existing->newFilterRef(context, existing);
@@ -69,21 +69,23 @@ int FilterManager::createOnRenderThread(const std::shared_ptr<LumoContext>& cont
     checkDependentFilter(context, filter);
 
     auto start = std::chrono::steady_clock::now();
-    LUMO_GL_CHECK("");
+    LUMO_GL_CHECK_IN("createFilter", "");
     insertFilter(filter);
     filter->create(initData);
     LumoSize inner;
     context->getInnerSize(&inner);
     filter->init(inner.width, inner.height, initData);
-    LUMO_GL_CHECK("");
+    LUMO_GL_CHECK_IN("createFilter", "");
     double cost = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    LUMO_LOGI(LogTag_CreateFilter, "FilterManager::createFilter type=%d, filterName[%s] finish, time cost=%.1f", type,
-              filter->getName().c_str(), cost);
+    LUMO_LOGI_IN("createFilter", LogTag_CreateFilter,
+                 "FilterManager::createFilter type=%d, filterName[%s] finish, time cost=%.1f", type,
+                 filter->getName().c_str(), cost);
     return filter->getId();
 }
 
 void FilterManager::reportCreateFailure(const std::shared_ptr<LumoContext>& context, FilterType type) {
-    LUMO_LOGW(LogTag_CreateFilter, "FilterManager::createFilter failure, type=%d, please check type.", type);
+    LUMO_LOGW_IN("createFilter", LogTag_CreateFilter,
+                 "FilterManager::createFilter failure, type=%d, please check type.", type);
     context->reportError(EngineError_CreateFilterFailed, type);
 }
 

@@ -68,3 +68,11 @@ void writeLog(int level, const char* /*file*/, int /*line*/, const char* functio
 #define LUMO_LOGI(tag, ...) LUMO_LOG(::lumo::LogLevel_Info, tag, __VA_ARGS__)
 #define LUMO_LOGW(tag, ...) LUMO_LOG(::lumo::LogLevel_Warn, tag, __VA_ARGS__)
 #define LUMO_LOGE(tag, ...) LUMO_LOG(::lumo::LogLevel_Error, tag, __VA_ARGS__)
+
+// For messages written in a helper or a lambda: the record names `function`, the public
+// operation the message belongs to ("init"), not the C++ function ("initLocked", "operator()").
+#define LUMO_LOG_IN(function, level, tag, ...) \
+    ::lumo::writeLog((level), __FILE__, __LINE__, (function), (tag), __VA_ARGS__)
+#define LUMO_LOGI_IN(function, tag, ...) LUMO_LOG_IN(function, ::lumo::LogLevel_Info, tag, __VA_ARGS__)
+#define LUMO_LOGW_IN(function, tag, ...) LUMO_LOG_IN(function, ::lumo::LogLevel_Warn, tag, __VA_ARGS__)
+#define LUMO_LOGE_IN(function, tag, ...) LUMO_LOG_IN(function, ::lumo::LogLevel_Error, tag, __VA_ARGS__)

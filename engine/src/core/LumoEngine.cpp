@@ -58,11 +58,12 @@ bool LumoEngine::isUsableFrameSize(int width, int height) {
 void LumoEngine::initLocked(int width, int height) {
     if (mDestroyed) return;
     if (mInitialized) {
-        LUMO_LOGW(LogTag_Engine, "LumoEngine::init already init!");
+        LUMO_LOGW_IN("init", LogTag_Engine, "LumoEngine::init already init!");
         return;
     }
     if (!isUsableFrameSize(width, height)) {
-        LUMO_LOGE(LogTag_Engine, "LumoEngine::init refused, width=%d, height=%d is no frame size", width, height);
+        LUMO_LOGE_IN("init", LogTag_Engine, "LumoEngine::init refused, width=%d, height=%d is no frame size", width,
+                     height);
         mContext->reportError(EngineError_InputTextureUnusable, 0);
         return;
     }
@@ -70,8 +71,9 @@ void LumoEngine::initLocked(int width, int height) {
     auto settings = getLumoService()->getSettings();
     int level = settings ? settings->getResolutionLevel() : 2;
     chooseRenderSize(kCandidateSizes, level, width, height, &mInnerWidth, &mInnerHeight);
-    LUMO_LOGI(LogTag_Engine, "LumoEngine::init requestSize width=%d, height=%d, resize to width=%d, height=%d", width,
-              height, mInnerWidth, mInnerHeight);
+    LUMO_LOGI_IN("init", LogTag_Engine,
+                 "LumoEngine::init requestSize width=%d, height=%d, resize to width=%d, height=%d", width, height,
+                 mInnerWidth, mInnerHeight);
     mRenderThread->start(mInnerWidth, mInnerHeight);
     mRenderThread->runOnThread([&] {
         mContext->init(mInnerWidth, mInnerHeight);
@@ -90,7 +92,7 @@ void LumoEngine::initLocked(int width, int height) {
     mFilterManager->open();
     createInternalFilters();
     mInitTimestamp = wallClockMs();
-    LUMO_LOGI(LogTag_Engine, "LumoEngine::init finish, ts=%5.1fms", mInitTimestamp);
+    LUMO_LOGI_IN("init", LogTag_Engine, "LumoEngine::init finish, ts=%5.1fms", mInitTimestamp);
 }
 
 void LumoEngine::createInternalFilters() {
@@ -137,16 +139,16 @@ void LumoEngine::unInit() {
 
 void LumoEngine::unInitLocked() {
     if (!mInitialized) {
-        LUMO_LOGW(LogTag_Engine, "LumoEngine::unInit no need to call unInit!");
+        LUMO_LOGW_IN("unInit", LogTag_Engine, "LumoEngine::unInit no need to call unInit!");
         return;
     }
     // Odd while the un-init runs: frames that arrive or wait meanwhile see it (render).
     mUnInitPhase.fetch_add(1);
     mFilterManager->close();
     mInitialized = false;
-    LUMO_LOGI(LogTag_Engine, "LumoEngine::unInit");
+    LUMO_LOGI_IN("unInit", LogTag_Engine, "LumoEngine::unInit");
     mRenderThread->runOnThread([this] {
-        LUMO_GL_CHECK("");
+        LUMO_GL_CHECK_IN("unInit", "");
         mConvertFilter.reset();
         mTransformFilter.reset();
         std::shared_ptr<PendantController> pendant;
@@ -162,7 +164,7 @@ void LumoEngine::unInitLocked() {
     });
     mRenderThread->stop();
     mUnInitPhase.fetch_add(1);
-    LUMO_LOGI(LogTag_Engine, "==== LumoEngine, unInit end");
+    LUMO_LOGI_IN("unInit", LogTag_Engine, "==== LumoEngine, unInit end");
 }
 
 void LumoEngine::destroy() {
@@ -200,7 +202,8 @@ void LumoEngine::deleteFilter(IFilterRef* ref) {
     thread->runOnThread([manager, id] {
         // Its un-init removes every filter anyway.
         if (!manager->isOpen()) {
-            LUMO_LOGW(LogTag_Engine, "LumoEngine::deleteFilter id=%d refused, the engine is un-initialising", id);
+            LUMO_LOGW_IN("deleteFilter", LogTag_Engine,
+                         "LumoEngine::deleteFilter id=%d refused, the engine is un-initialising", id);
             return;
         }
         manager->removeFilter(id);
@@ -262,8 +265,8 @@ int LumoEngine::render(LumoTexture* texture) {
 }
 
 void LumoEngine::refuseInput(const LumoTexture& texture) {
-    LUMO_LOGE(LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d: no texture to draw into or no frame size",
-              texture.id, texture.width, texture.height);
+    LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d",
+                 texture.id, texture.width, texture.height);
     const RefusedInput input{true, texture.id, texture.width, texture.height};
     bool same = mRefusedInput.any && mRefusedInput.id == input.id && mRefusedInput.width == input.width &&
                 mRefusedInput.height == input.height;
@@ -289,28 +292,28 @@ void LumoEngine::render(ImageBuffer* buffer) {
     LUMO_LOGI(LogTag_Render, "LumoEngine::render(ImageBuffer)");
     auto start = Clock::now();
     mRenderThread->runOnThread([&] {
-        LUMO_GL_CHECK("");
+        LUMO_GL_CHECK_IN("render", "");
         mContext->setRenderSize(buffer->width, buffer->height);
         std::shared_ptr<LumoTexture> texture = mContext->applyTexture(TextureSizeClass_Render);
         auto uploadStart = Clock::now();
         if (!texture || mConverter->upload(buffer, texture.get()) != 0) {
-            LUMO_LOGE(LogTag_Render, "LumoEngine::render unsupported color format");
+            LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render unsupported color format");
             mContext->reportError(EngineError_UnsupportedColorFormat, 0);
             return;
         }
-        LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) upload buffer time cost=%.2f",
+        LUMO_LOGI_IN("render", LogTag_Engine, "LumoEngine::render(ImageBuffer) upload buffer time cost=%.2f",
                   elapsedMs(uploadStart));
         setInputTexture(texture);
         // The pooled texture is both the chain's input and its final output.
         onDrawFrame(texture, texture);
         auto downloadStart = Clock::now();
         if (mConverter->download(texture.get(), buffer) != 0) {
-            LUMO_LOGE(LogTag_Render, "LumoEngine::render unsupported color format");
+            LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render unsupported color format");
             mContext->reportError(EngineError_ConvertBufferFailed, 0);
         } else {
-            LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) download buffer time cost=%.2f",
+            LUMO_LOGI_IN("render", LogTag_Engine, "LumoEngine::render(ImageBuffer) download buffer time cost=%.2f",
                       elapsedMs(downloadStart));
-            LUMO_GL_CHECK("");
+            LUMO_GL_CHECK_IN("render", "");
         }
     });
     LUMO_LOGI(LogTag_Engine, "LumoEngine::render(ImageBuffer) render finish, time cost=%5.2fms", elapsedMs(start));
@@ -380,16 +383,18 @@ void LumoEngine::onDrawFrame(const std::shared_ptr<LumoTexture>& input, const st
     mFilterManager->forEach([&](const std::shared_ptr<filter::Filter>& filter, int size, int index) {
         if (!filter->isInitialized()) {
             if (!filter->isAsync()) {
-                LUMO_LOGW(LogTag_Engine, "LumoEngine::onDrawFrame name=%s not init", filter->getName().c_str());
+                LUMO_LOGW_IN("onDrawFrame", LogTag_Engine, "LumoEngine::onDrawFrame name=%s not init",
+                             filter->getName().c_str());
             }
             return;
         }
         if (!filter->isNeedRender()) return;
         if (!filter->isEnable()) {
-            LUMO_LOGI(LogTag_Engine, "LumoEngine::onDrawFrame name=%s disabled", filter->getName().c_str());
+            LUMO_LOGI_IN("onDrawFrame", LogTag_Engine, "LumoEngine::onDrawFrame name=%s disabled",
+                         filter->getName().c_str());
             return;
         }
-        LUMO_GL_CHECK("");
+        LUMO_GL_CHECK_IN("onDrawFrame", "");
         checkDependentData(filter, params.seq);
         std::shared_ptr<LumoTexture> target =
             index == size - 1 ? output : mContext->applyTexture(TextureSizeClass_Full);

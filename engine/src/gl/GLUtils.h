@@ -10,6 +10,8 @@
 // Drains the GL error queue, logging one record per pending error.
 void GLError(const char* file, int line, const char* function, const std::string& label);
 #define LUMO_GL_CHECK(label) GLError(__FILE__, __LINE__, __func__, (label))
+// The same from a helper or a lambda, naming the public operation (see LUMO_LOG_IN).
+#define LUMO_GL_CHECK_IN(function, label) GLError(__FILE__, __LINE__, (function), (label))
 
 int genFramebuffer();
 void deleteFramebuffer(int* fbo);
