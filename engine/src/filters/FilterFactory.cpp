@@ -17,6 +17,7 @@
 #include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
 #include "filters/debug/LandmarkFilter.h"
+#include "filters/eye/BrightEyeFilter.h"
 #include "filters/facial/FaceLiftingFilter_Line.h"
 #include "filters/facial/FaceLiftingFilter_VSH.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
@@ -24,6 +25,7 @@
 #include "filters/light/MogicLightFilter.h"
 #include "filters/segment_filter/BackgroundFilter.h"
 #include "filters/segment_filter/SegmentCompositeFilter.h"
+#include "filters/sharpen/SharpenFilter.h"
 
 namespace lumo {
 
@@ -54,14 +56,14 @@ const std::vector<Row>& table() {
         {FilterType_BeautyFace,
          FilterFactory::createByPerformance<filter::GuidedFilter, filter::BeautyFaceFilterWithBilateralBlur>},
         {FilterType_BigEye, make<filter::BigEyeFilter>},
-        {FilterType_Sharpen, nullptr},                  // filter::SharpenFilter
+        {FilterType_Sharpen, make<filter::SharpenFilter>},
         {FilterType_Rosy, nullptr},                     // filter::RosyFilter
         {FilterType_SkinDetect, make<filter::SkinDetectFilter>},
         {FilterType_FaceLiftingVSH, make<filter::FaceLiftingFilter_VSH>},
         {FilterType_FaceLiftingLine, make<filter::FaceLiftingFilter_Line>},
         {FilterType_ColorCollectSkinDetect, make<filter::ColorCollectSkinDetectFilter>},
         {FilterType_TeethWhitening, nullptr},           // filter::TeethWhiteningFilter
-        {FilterType_BrightEye, nullptr},                // filter::BrightEyeFilter
+        {FilterType_BrightEye, make<filter::BrightEyeFilter>},
         {FilterType_FacialMicroAdjust, make<filter::FacialMicroAdjustFilter>},
         {FilterType_SmallMouth, make<filter::SmallMouthFilter>},
         {FilterType_LongChin, make<filter::LongChinFilter>},

@@ -57,8 +57,15 @@ void main() {
 }
 )";
 
+// The taps step single texels of frames up to 1920 wide: at medium precision (which llvmpipe
+// and mobile GPUs run as 16-bit floats) a tap near the middle of the frame lands a sixth of a
+// texel off, enough to blur a sharpened edge. High precision where the driver offers it.
 const char* const kBoxFilterFragment = R"(#version 100
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
 precision mediump float;
+#endif
 varying vec2 vTexCoord;
 uniform sampler2D uTexture;
 uniform vec2 uStepOffsets;

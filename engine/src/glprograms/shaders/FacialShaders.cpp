@@ -1,5 +1,6 @@
 // Face effect shaders: the smoothing mix (FaceAdjustProgram), the skin classifiers
-// (ColorCollectSkinDetectionProgram, SkinDetectionProgram), the grey masks of face regions
+// (ColorCollectSkinDetectionProgram, SkinDetectionProgram), the eye brightening
+// (BrightEyeProgram), the grey masks of face regions
 // (MaskProgram, MaskFeatherProgram, MaskTextureProgram) and the two face-lifting meshes
 // (FaceLiftingProgram_Line, FaceLiftingProgram_VSH). Masks carry one value in r, g and b and are
 // read back from the red channel.
@@ -264,8 +265,44 @@ void main() {
 }
 )";
 
+// Inside the eye mask: the colour pulled 60 % towards its 5 x 5 mean, then pushed away from that
+// mean five times as far, never darker than before the push; mixed in by intensity x mask. The
+// taps step single texels of frames up to 1920 wide: high precision where there is one.
+const char* const kBrightEyeFragment = R"(#version 100
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform sampler2D uMaskTexture;
+uniform float uWidth;
+uniform float uHeight;
+uniform float uIntensity;
+void main() {
+    vec4 source = texture2D(uTexture, vTexCoord);
+    float mask = texture2D(uMaskTexture, vTexCoord).x;
+    if (mask == 0.0) {
+        gl_FragColor = source;
+        return;
+    }
+    vec3 mean = vec3(0.0);
+    for (int i = -2; i <= 2; ++i) {
+        for (int j = -2; j <= 2; ++j) {
+            mean += texture2D(uTexture, vTexCoord + vec2(float(i) / uWidth, float(j) / uHeight)).rgb;
+        }
+    }
+    mean /= 25.0;
+    vec3 soft = mix(source.rgb, mean, 0.6);
+    vec3 lifted = max(soft, clamp(soft + (soft - mean) * 5.0, 0.0, 1.0));
+    gl_FragColor = mix(source, vec4(lifted, 1.0), uIntensity * mask);
+}
+)";
+
 const ShaderSource kEntries[] = {
     {"shaders/facial/beauty_adjust_fragment.shader", kBeautyAdjustFragment},
+    {"shaders/facial/bright_eye_fragment.frag", kBrightEyeFragment},
     {"shaders/facial/color_collect_skin_detection.frag", kColorCollectSkinFragment},
     {"shaders/facial/face_lifting.fsh", kFaceLiftingFragment},
     {"shaders/facial/face_lifting.vsh", kFaceLiftingVertex},
