@@ -37,6 +37,8 @@ struct Options {
     int frames = 3;
     std::string buffer;  // empty: texture mode; "rgba" or "i420": an in-memory frame
     std::vector<std::string> models;
+    std::vector<std::string> resources;
+    std::string pendant;
     bool faceDetection = false;
     bool debugLandmarks = false;
     bool light = false;
@@ -55,7 +57,8 @@ void usage() {
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
                  "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
                  "                   [--plain-egl] [--segment] [--smooth N]\n"
-                 "                   [--background PATH [--chroma-key]]\n"
+                 "                   [--background PATH [--chroma-key]] [--resources DIR]...\n"
+                 "                   [--pendant DIR]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -74,7 +77,10 @@ void usage() {
                  "            find: --models DIR)\n"
                  "  --background  an image (PNG or JPEG) put behind the person, centre-filled; the\n"
                  "            person is segmented (needs a segmentation model) or, with --chroma-key,\n"
-                 "            everything but the green screen\n");
+                 "            everything but the green screen\n"
+                 "  --resources  a resource directory to load before the instance is made, such as\n"
+                 "            the common sticker resources examples/data/common (repeatable)\n"
+                 "  --pendant  the sticker in directory DIR, e.g. examples/data/stickers/light\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -130,6 +136,14 @@ bool parse(int argc, char** argv, Options* options) {
             const char* v = value("--models");
             if (!v) return false;
             options->models.push_back(v);
+        } else if (arg == "--resources") {
+            const char* v = value("--resources");
+            if (!v) return false;
+            options->resources.push_back(v);
+        } else if (arg == "--pendant") {
+            const char* v = value("--pendant");
+            if (!v) return false;
+            options->pendant = v;
         } else if (arg == "--face-detection") {
             options->faceDetection = true;
         } else if (arg == "--debug-landmarks") {
@@ -157,6 +171,13 @@ bool parse(int argc, char** argv, Options* options) {
         }
     }
     return true;
+}
+
+// Path lists go to the C functions as arrays of C strings.
+std::vector<const char*> cStrings(const std::vector<std::string>& paths) {
+    std::vector<const char*> list;
+    for (const std::string& path : paths) list.push_back(path.c_str());
+    return list;
 }
 
 void onError(void* /*handle*/, int code, const char* description) {
@@ -420,9 +441,12 @@ int main(int argc, char** argv) {
     GLuint texture = options.buffer.empty() ? makeTexture(width, height) : 0;
 
     if (!options.models.empty()) {
-        std::vector<const char*> paths;
-        for (const std::string& path : options.models) paths.push_back(path.c_str());
+        std::vector<const char*> paths = cStrings(options.models);
         quon_effects_set_models(paths.data(), static_cast<int>(paths.size()));
+    }
+    if (!options.resources.empty()) {
+        std::vector<const char*> paths = cStrings(options.resources);
+        quon_effects_set_resources(paths.data(), static_cast<int>(paths.size()));
     }
     quon_effects_handle handle = nullptr;
     quon_effects_create(&handle);
@@ -436,6 +460,8 @@ int main(int argc, char** argv) {
         quon_effects_set_smooth_param(handle, &smooth);
         quon_effects_enable_smooth(handle, true);
     }
+    // Set before the environment exists, the sticker is applied as it comes up.
+    if (!options.pendant.empty()) quon_effects_set_pendant(handle, options.pendant.c_str());
     quon_effects_init_env(handle, width, height);
     addEngineFilters(handle, options);
 

@@ -1,6 +1,7 @@
 #include "EffectsInstance.h"
 
 #include "EffectsFaceDetection.h"
+#include "EffectsPendant.h"
 #include "EffectsSingleFilter.h"
 #include "HostCallback.h"
 #include "SdkMappings.h"
@@ -28,6 +29,7 @@ std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::
     switch (type) {
         case 2086: return std::make_shared<EffectsFaceDetection>(engine);
         case 3002: return std::make_shared<EffectsSmooth>(engine);
+        case 1015: return std::make_shared<EffectsPendant>(engine);
         default: return nullptr;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "EffectsFaceDetection.h"
 #include "EffectsManager.h"
+#include "EffectsPendant.h"
 #include "EffectsSingleFilter.h"
 #include "HostCallback.h"
 #include "log/SdkLog.h"
@@ -185,6 +186,17 @@ void quon_effects_enable_smooth(quon_effects_handle handle, bool enable) {
 
 void quon_effects_set_smooth_param(quon_effects_handle handle, const quon_effects_smooth_param* param) {
     setEffectParam(__func__, handle, 3002, param);
+}
+
+void quon_effects_set_pendant(quon_effects_handle handle, const char* path) {
+    guarded(__func__, [&] {
+        const char* text = path ? path : "";
+        C_LOG("[quon_effects_set_pendant] handle = %s path = %s", handle, text);
+        auto instance = instanceOf(handle);
+        if (!instance) return;
+        if (auto feature = std::static_pointer_cast<EffectsPendant>(instance->getFeature(1015)))
+            feature->setPendant(text);
+    });
 }
 
 }  // extern "C"

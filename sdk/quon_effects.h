@@ -73,6 +73,10 @@ void quon_effects_enable_face_detection(quon_effects_handle handle, bool enable)
 void quon_effects_enable_smooth(quon_effects_handle handle, bool enable);
 void quon_effects_set_smooth_param(quon_effects_handle handle, const quon_effects_smooth_param* param);
 
+/* Sets the sticker: a directory holding its "filter.config" and resources. "" (or NULL) takes the
+ * sticker off. Set before init_env, it is applied during it. */
+void quon_effects_set_pendant(quon_effects_handle handle, const char* path);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,5 +1,6 @@
 #include "filters/FilterFactory.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -122,6 +123,11 @@ std::shared_ptr<filter::Filter> FilterFactory::create(const std::shared_ptr<Lumo
 bool FilterFactory::isKnownType(FilterType type) {
     std::lock_guard<std::mutex> lock(registry().mutex);
     return registry().creators.count(type) > 0;
+}
+
+bool FilterFactory::isListedType(FilterType type) {
+    const std::vector<Row>& rows = table();
+    return std::any_of(rows.begin(), rows.end(), [type](const Row& row) { return row.type == type; });
 }
 
 FilterFactory::Creator FilterFactory::registerCreator(FilterType type, Creator creator) {

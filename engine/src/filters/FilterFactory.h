@@ -24,6 +24,8 @@ public:
 
     // Whether the type has a filter class; logs nothing.
     static bool isKnownType(FilterType type);
+    // Whether the table lists the type, whether or not its class has joined the build; logs nothing.
+    static bool isListedType(FilterType type);
 
     // Adds or replaces the class of a type at run time and returns the maker it replaced (empty
     // when there was none); an empty creator removes the type. Tests use it for filter classes

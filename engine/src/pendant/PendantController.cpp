@@ -1,17 +1,221 @@
 #include "pendant/PendantController.h"
 
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/FilterManager.h"
 #include "core/Log.h"
+#include "core/LumoContext.h"
+#include "filters/FilterFactory.h"
+#include "pendant/ColourInitData.h"
+#include "pendant/StickerPath.h"
+#include "util/TimeUtil.h"
 
 namespace lumo {
 
-PendantController::PendantController(const std::shared_ptr<LumoContext>& context, int width, int height)
-    : mContext(context), mWidth(width), mHeight(height) {}
+// One filter entry of the merged configuration.
+struct PendantController::Entry {
+    const rapidjson::Value* value;  // an element of the common or the sticker document
+    std::string directory;          // the directory of the configuration that lists it
+    FilterType type;
+};
 
-void PendantController::setPendant(const char* path) {
-    mPath = path ? path : "";
-    LUMO_LOGW(LogTag_Pendant, "PendantController::setPendant stickers are not supported, path=%s", mPath.c_str());
+// What one setPendant read: both documents, which hold the entries' values, and the entries.
+struct PendantController::Configuration {
+    std::string pendantPath;
+    std::string commonPath;
+    rapidjson::Document common;
+    rapidjson::Document pendant;
+    std::vector<Entry> entries;
+
+    // Where the entries' files may lie.
+    std::vector<std::string> roots() const { return {pendantPath, commonPath}; }
+};
+
+namespace {
+
+using Entry = PendantController::Entry;
+
+// Sticker entries whose filters need what the later parts of the sticker runtime bring (the
+// game-engine filter's creation data and engine holder, the face-film handles, the face cut-out's
+// texture parameter): logged and skipped until then.
+constexpr FilterType kTypesAwaitingStickerRuntime[] = {FilterType_Cocos, FilterType_UVFaceFilm, FilterType_FaceFilm,
+                                                       FilterType_FaceSegment};
+
+bool isAvailable(FilterType type) {
+    if (std::find(std::begin(kTypesAwaitingStickerRuntime), std::end(kTypesAwaitingStickerRuntime), type) !=
+        std::end(kTypesAwaitingStickerRuntime))
+        return false;
+    // A listed type without its class is one this build lacks; unknown types go to the manager,
+    // which reports them.
+    return !FilterFactory::isListedType(type) || FilterFactory::isKnownType(type);
 }
 
-void PendantController::removePendant() { mPath.clear(); }
+enum class Json { Bool, Int, String };
+
+bool hasKind(const rapidjson::Value& value, Json kind) {
+    switch (kind) {
+        case Json::Bool: return value.IsBool();
+        case Json::Int: return value.IsInt();
+        case Json::String: return value.IsString();
+    }
+    return false;
+}
+
+// The member `key` of an entry when present with the JSON type the configuration gives it. A
+// member of another type has no meaning: it is logged and treated as absent.
+const rapidjson::Value* memberOf(const rapidjson::Value& entry, FilterType type, const char* key, Json kind) {
+    auto member = entry.FindMember(key);
+    if (member == entry.MemberEnd()) return nullptr;
+    if (hasKind(member->value, kind)) return &member->value;
+    LUMO_LOGW(LogTag_Pendant, "PendantController filter type:%d, \"%s\" has the wrong JSON type, ignored", type, key);
+    return nullptr;
+}
+
+std::string stringOf(const rapidjson::Value& value) { return std::string(value.GetString(), value.GetStringLength()); }
+
+// Reads directory + "/filter.config" into `document` and merges its entries into `entries`.
+void loadFilterConfig(IFileIO* reader, const std::string& directory, rapidjson::Document& document,
+                      std::vector<Entry>& entries) {
+    const std::string path = directory + "/filter.config";
+    LUMO_LOGI(LogTag_Pendant, "CocosLuaFilter loadFilterConfig _pendantPath:%s ", path.c_str());
+    if (!reader || !reader->isFileExist(path.c_str())) {
+        LUMO_LOGI(LogTag_Pendant, "PendantController file:%s not exist", path.c_str());
+        return;
+    }
+    char* buffer = nullptr;
+    unsigned length = 0;
+    reader->readFile(path.c_str(), &buffer, &length);
+    std::unique_ptr<char[]> owned(buffer);
+    if (!buffer || length == 0) return;
+    const std::string text(buffer, length);
+    // Iterative: however deeply a package nests its arrays, parsing takes no stack for it.
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (document.HasParseError() || !document.IsObject()) {
+        LUMO_LOGE(LogTag_Pendant, "CocosLuaFilter parse filter config error:%d", static_cast<int>(document.GetParseError()));
+        return;
+    }
+    auto filters = document.FindMember("filters");
+    if (filters == document.MemberEnd()) return;
+    if (!filters->value.IsArray()) {
+        LUMO_LOGE(LogTag_Pendant, "PendantController file:%s, \"filters\" is not an array, ignored", path.c_str());
+        return;
+    }
+    int index = -1;
+    for (const rapidjson::Value& element : filters->value.GetArray()) {
+        ++index;
+        auto type = element.IsObject() ? element.FindMember("type") : element.MemberEnd();
+        if (!element.IsObject() || type == element.MemberEnd() || !type->value.IsInt()) {
+            LUMO_LOGE(LogTag_Pendant, "PendantController file:%s, filters[%d] is not an object with an integer type, skipped",
+                      path.c_str(), index);
+            continue;
+        }
+        Entry entry{&element, directory, type->value.GetInt()};
+        const rapidjson::Value* unique = memberOf(element, entry.type, "unique", Json::Bool);
+        if (unique && unique->GetBool()) {
+            auto earlier = std::find_if(entries.begin(), entries.end(),
+                                        [&](const Entry& other) { return other.type == entry.type; });
+            if (earlier != entries.end()) {
+                *earlier = entry;
+                continue;
+            }
+        }
+        entries.push_back(entry);
+    }
+}
+
+}  // namespace
+
+PendantController::PendantController(const std::shared_ptr<LumoContext>& context, int /*width*/, int /*height*/)
+    : mContext(context) {}
+
+void PendantController::setPendant(const char* pendantPath) {
+    const std::string path = pendantPath ? pendantPath : "";
+    bool hadFilters = false;
+    mContext->runOnThread([&] { hadFilters = !mFilters.empty(); });
+    if (hadFilters) {
+        LUMO_LOGE(LogTag_Pendant, "pendant filter size not empty! remove pendant");
+        removePendant();
+    }
+    const double start = currentTimeMs();
+    auto configuration = std::make_shared<Configuration>();
+    configuration->pendantPath = path;
+    std::shared_ptr<const LumoServiceSettings> settings = mContext->getServiceSettings();
+    const char* common = settings ? settings->getCommonPath().c_str() : nullptr;
+    configuration->commonPath = common ? common : "";
+    IFileIO* reader = mContext->getFileIO();
+    if (!configuration->commonPath.empty()) {
+        loadFilterConfig(reader, configuration->commonPath, configuration->common, configuration->entries);
+    } else {
+        LUMO_LOGE(LogTag_Pendant, "loadFilterConfig error , cannot find common path");
+    }
+    if (!path.empty()) {
+        loadFilterConfig(reader, path, configuration->pendant, configuration->entries);
+    } else {
+        LUMO_LOGE(LogTag_Pendant, "loadFilterConfig error , cannot find pendant path");
+    }
+    mContext->runOnThread([&] {
+        // A sticker set from another thread meanwhile gives way to this one.
+        removeCreatedFilters();
+        for (const Entry& entry : configuration->entries) createFilter(entry, *configuration);
+    });
+    LUMO_LOGI(LogTag_Pendant, "PendantController LumoEngine::setPendant, pendantPath:%s, time cost:%4.2f", path.c_str(),
+              currentTimeMs() - start);
+}
+
+void PendantController::removePendant() {
+    LUMO_LOGI(LogTag_Pendant, "PendantController::removePendant");
+    mContext->runOnThread([this] { removeCreatedFilters(); });
+}
+
+void PendantController::removeCreatedFilters() {
+    std::shared_ptr<FilterManager> manager = mContext->getFilterManager();
+    for (const auto& filter : mFilters) {
+        if (manager) manager->removeFilter(filter->getId());
+    }
+    mFilters.clear();
+}
+
+void PendantController::createFilter(const Entry& entry, const Configuration& configuration) {
+    const FilterType type = entry.type;
+    if (!isAvailable(type)) {
+        LUMO_LOGW(LogTag_Pendant, "PendantController createFilter type:%d is not available in this build, skipped", type);
+        return;
+    }
+    std::shared_ptr<FilterManager> manager = mContext->getFilterManager();
+    if (!manager) return;
+    const double start = currentTimeMs();
+    std::unique_ptr<ColourInitData> colour;
+    if (type == FilterType_Colour) {
+        if (const rapidjson::Value* table = memberOf(*entry.value, type, "tablePath", Json::String)) {
+            std::string resolved, why;
+            if (resolveInside(configuration.pendantPath + "/res", stringOf(*table), configuration.roots(), &resolved,
+                              &why)) {
+                colour = std::make_unique<ColourInitData>(resolved);
+            } else {
+                // Made as without a table: it passes frames through unchanged.
+                LUMO_LOGE(LogTag_Pendant, "PendantController tablePath:%s refused, %s", table->GetString(), why.c_str());
+            }
+        }
+    }
+    IFilterRef* ref = nullptr;
+    int id = manager->createFilter(mContext, type, &ref, colour.get());
+    std::unique_ptr<IFilterRef> handle(ref);
+    std::shared_ptr<filter::Filter> filter = id < 0 ? nullptr : manager->findById(id);
+    if (filter && handle) applyFilterParams(entry, *handle, configuration);
+    LUMO_LOGI(LogTag_Pendant, "PendantController createFilter type:%d, time cost:%4.2f", type, currentTimeMs() - start);
+    if (filter) mFilters.push_back(filter);
+}
+
+void PendantController::applyFilterParams(const Entry& entry, IFilterRef& handle,
+                                          const Configuration& /*configuration*/) {
+    const rapidjson::Value& value = *entry.value;
+    if (const rapidjson::Value* enable = memberOf(value, entry.type, "enable", Json::Bool))
+        handle.setEnable(enable->GetBool());
+    if (const rapidjson::Value* intensity = memberOf(value, entry.type, "intensity", Json::Int))
+        handle.setIntensity(intensity->GetInt());
+}
 
 }  // namespace lumo

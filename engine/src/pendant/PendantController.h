@@ -1,25 +1,65 @@
-// Reads a sticker directory's filter configuration and creates the filters it lists.
-// Stickers are not available in this build yet: setting a pendant only logs.
+// Sets and removes the engine's sticker (pendant). A sticker is a directory whose "filter.config"
+// lists the filters it brings; the common resource directory (the service settings' common path)
+// has one too, read first. The two lists are merged (a "unique" entry replaces the first earlier
+// entry of its type in place), one filter is made per entry through the filter manager and tuned
+// from the entry through its handle, and removePendant takes every filter made here out of the
+// chain again.
+//
+// "filter.config": {"filters": [{"type": 3002, "intensity": 40}, ...]}, each entry with an
+// integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer), "lut"
+// (string, lookup-table filters), "tablePath" (string, 10111, inside the sticker's "res/"),
+// "face_lifting_intensity", "mouth_intensity", "chin_intensity", "big_eye_intensity",
+// "nose_intensity" (integers, 3050) and "id" (integer, face films). Entries without an integer
+// "type" are skipped; members of another JSON type are ignored; both are logged.
+//
+// Paths in entries are relative to the directory of the configuration that lists them ("lut") or
+// to the sticker's "res/" ("tablePath"), and must stay inside the sticker or the common
+// directory: anything else is refused with a log line and treated as a missing file.
+//
+// Threads: setPendant and removePendant come from callers' threads (removePendant also from the
+// render thread when the engine un-initialises). Files are read on the caller's thread; the list
+// of created filters, like every creation, tuning and removal, lives on the render thread, so
+// callers on several threads take turns there.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "filters/FilterType.h"
 
 namespace lumo {
 
 class LumoContext;
+class IFilterRef;
+namespace filter {
+class Filter;
+}
 
 class PendantController {
 public:
+    // `width` x `height`: the engine's inner size.
     PendantController(const std::shared_ptr<LumoContext>& context, int width, int height);
-    void setPendant(const char* path);
+    PendantController(const PendantController&) = delete;
+    PendantController& operator=(const PendantController&) = delete;
+
+    // Replaces the current sticker by the one in `pendantPath` (null counts as "").
+    void setPendant(const char* pendantPath);
+    // Removes every filter the current sticker made.
     void removePendant();
 
+    struct Entry;
+    struct Configuration;
+
 private:
-    std::weak_ptr<LumoContext> mContext;
-    int mWidth;
-    int mHeight;
-    std::string mPath;
+    // On the render thread.
+    void removeCreatedFilters();
+    void createFilter(const Entry& entry, const Configuration& configuration);
+    void applyFilterParams(const Entry& entry, IFilterRef& handle, const Configuration& configuration);
+
+    std::shared_ptr<LumoContext> mContext;
+    // Render thread only: the filters of the current sticker, in creation order.
+    std::vector<std::shared_ptr<filter::Filter>> mFilters;
 };
 
 }  // namespace lumo
