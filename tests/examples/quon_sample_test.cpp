@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/AITestSupport.h"
 #include "support/GLTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,19 @@ TEST_F(SampleHost, LastFrameOfSeveralIsTheFirstFrame) {
                                              lumotest::loadPng((dir / "texture_plain_egl_1.png").string())),
               0)
         << "the plain EGL context gives the same picture";
+}
+
+TEST_F(SampleHost, PendantFlagSetsTheBundledLightSticker) {
+    const std::string models = lumotest::realModelsDir() + "/FaceDetection";
+    if (!fs::exists(models)) GTEST_SKIP() << "skipped: no face models in " << models;
+    const std::string data = LUMO_SOURCE_DIR "/examples/data";
+    const lumotest::Image plain = run("--frames 2", "plain");
+    const lumotest::Image lit = run("--frames 2 --models '" + models + "' --resources '" + data +
+                                        "/common' --pendant '" + data + "/stickers/light'",
+                                    "light_sticker");
+    ASSERT_EQ(lit.width, 512);
+    EXPECT_GT(lumotest::maxChannelDifference(plain, lit), 64) << "the light streaks over her face";
+    EXPECT_EQ(lit.at(20, 500), plain.at(20, 500)) << "the rest of the picture stays";
 }
 
 }  // namespace

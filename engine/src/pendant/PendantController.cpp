@@ -204,13 +204,12 @@ void PendantController::createFilter(const Entry& entry, const Configuration& co
     int id = manager->createFilter(mContext, type, &ref, colour.get());
     std::unique_ptr<IFilterRef> handle(ref);
     std::shared_ptr<filter::Filter> filter = id < 0 ? nullptr : manager->findById(id);
-    if (filter && handle) applyFilterParams(entry, *handle, configuration);
+    if (filter && handle) applyFilterParams(entry, *handle);
     LUMO_LOGI(LogTag_Pendant, "PendantController createFilter type:%d, time cost:%4.2f", type, currentTimeMs() - start);
     if (filter) mFilters.push_back(filter);
 }
 
-void PendantController::applyFilterParams(const Entry& entry, IFilterRef& handle,
-                                          const Configuration& /*configuration*/) {
+void PendantController::applyFilterParams(const Entry& entry, IFilterRef& handle) {
     const rapidjson::Value& value = *entry.value;
     if (const rapidjson::Value* enable = memberOf(value, entry.type, "enable", Json::Bool))
         handle.setEnable(enable->GetBool());

@@ -5,15 +5,12 @@
 // from the entry through its handle, and removePendant takes every filter made here out of the
 // chain again.
 //
-// "filter.config": {"filters": [{"type": 3002, "intensity": 40}, ...]}, each entry with an
-// integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer), "lut"
-// (string, lookup-table filters), "tablePath" (string, 10111, inside the sticker's "res/"),
-// "face_lifting_intensity", "mouth_intensity", "chin_intensity", "big_eye_intensity",
-// "nose_intensity" (integers, 3050) and "id" (integer, face films). Entries without an integer
-// "type" are skipped; members of another JSON type are ignored; both are logged.
+// "filter.config": {"filters": [{"type": 3004, "intensity": 40}, ...]}, each entry with an
+// integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer) and
+// "tablePath" (string, 10111). Entries without an integer "type" are skipped; members of another
+// JSON type are ignored; both are logged. Entries of types this build lacks are logged and skipped.
 //
-// Paths in entries are relative to the directory of the configuration that lists them ("lut") or
-// to the sticker's "res/" ("tablePath"), and must stay inside the sticker or the common
+// "tablePath" is relative to the sticker's "res/" and must stay inside the sticker or the common
 // directory: anything else is refused with a log line and treated as a missing file.
 //
 // Threads: setPendant and removePendant come from callers' threads (removePendant also from the
@@ -55,7 +52,7 @@ private:
     // On the render thread.
     void removeCreatedFilters();
     void createFilter(const Entry& entry, const Configuration& configuration);
-    void applyFilterParams(const Entry& entry, IFilterRef& handle, const Configuration& configuration);
+    void applyFilterParams(const Entry& entry, IFilterRef& handle);
 
     std::shared_ptr<LumoContext> mContext;
     // Render thread only: the filters of the current sticker, in creation order.
