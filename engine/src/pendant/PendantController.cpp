@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "filters/FilterFactory.h"
+#include "filters/facial/FacialMicroAdjustFilter.h"
 #include "pendant/ColourInitData.h"
 #include "pendant/StickerPath.h"
 #include "util/TimeUtil.h"
@@ -52,6 +53,16 @@ bool isAvailable(FilterType type) {
     // which reports them.
     return !FilterFactory::isListedType(type) || FilterFactory::isKnownType(type);
 }
+
+// The face-shape warp's parts and the keys that set their intensities, in the order they apply.
+const struct {
+    const char* key;
+    FacialIndex part;
+} kFacialParts[] = {{"face_lifting_intensity", FacialIndex_FaceLifting},
+                    {"mouth_intensity", FacialIndex_Mouth},
+                    {"chin_intensity", FacialIndex_Chin},
+                    {"big_eye_intensity", FacialIndex_BigEye},
+                    {"nose_intensity", FacialIndex_Nose}};
 
 enum class Json { Bool, Int, String };
 
@@ -215,6 +226,13 @@ void PendantController::applyFilterParams(const Entry& entry, IFilterRef& handle
         handle.setEnable(enable->GetBool());
     if (const rapidjson::Value* intensity = memberOf(value, entry.type, "intensity", Json::Int))
         handle.setIntensity(intensity->GetInt());
+    auto* warp = dynamic_cast<IFacialMicroAdjustFilterRef*>(&handle);
+    if (entry.type == FilterType_FacialMicroAdjust && warp) {
+        for (const auto& part : kFacialParts) {
+            if (const rapidjson::Value* strength = memberOf(value, entry.type, part.key, Json::Int))
+                warp->setEffectIntensity(part.part, strength->GetInt());
+        }
+    }
 }
 
 }  // namespace lumo

@@ -6,8 +6,9 @@
 // chain again.
 //
 // "filter.config": {"filters": [{"type": 3004, "intensity": 40}, ...]}, each entry with an
-// integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer) and
-// "tablePath" (string, 10111). Entries without an integer "type" are skipped; members of another
+// integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer),
+// "tablePath" (string, 10111) and "face_lifting_intensity", "mouth_intensity", "chin_intensity",
+// "big_eye_intensity", "nose_intensity" (integers, the face-shape warp 3050's parts). Entries without an integer "type" are skipped; members of another
 // JSON type are ignored; both are logged. Entries of types this build lacks are logged and skipped.
 //
 // "tablePath" is relative to the sticker's "res/" and must stay inside the sticker or the common
