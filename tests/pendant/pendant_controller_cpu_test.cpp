@@ -234,6 +234,8 @@ std::string deeplyNested(int depth, bool closed) {
 
 const std::string kDeep = deeplyNested(100000, true);
 const std::string kDeepBroken = deeplyNested(100000, false);
+// The root object, "filters", its entry and the value's 61 arrays: 64 levels.
+const std::string kAllowed = deeplyNested(61, true);
 
 void PrintTo(const BadPackage& c, std::ostream* os) { *os << c.name; }
 
@@ -249,7 +251,8 @@ const BadPackage kBadPackages[] = {
     {"UnknownType", R"({"filters": [{"type": 9999}, {"type": 3040}]})", "unknow filter type: 9999", true, {{1, 9999}}},
     {"TypeOfALaterStickerPart", R"({"filters": [{"type": 10011}, {"type": 10101, "id": 2}, {"type": 3040}]})",
      "type:10011 is not available in this build, skipped", true, {}},
-    {"DeeplyNested", kDeep.c_str(), "CocosLuaFilter loadFilterConfig", true, {}},
+    {"DeeplyNested", kDeep.c_str(), "CocosLuaFilter parse filter config error:", false, {}},
+    {"NestedAsDeepAsAllowed", kAllowed.c_str(), "CocosLuaFilter loadFilterConfig", true, {}},
     {"DeeplyNestedAndBroken", kDeepBroken.c_str(), "CocosLuaFilter parse filter config error:", false, {}},
 };
 

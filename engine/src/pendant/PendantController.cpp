@@ -1,7 +1,5 @@
 #include "pendant/PendantController.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -12,6 +10,7 @@
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "pendant/ColourInitData.h"
 #include "pendant/StickerPath.h"
+#include "util/JsonUtil.h"
 #include "util/TimeUtil.h"
 
 namespace lumo {
@@ -101,10 +100,7 @@ void loadFilterConfig(IFileIO* reader, const std::string& directory, rapidjson::
     reader->readFile(path.c_str(), &buffer, &length);
     std::unique_ptr<char[]> owned(buffer);
     if (!buffer || length == 0) return;
-    const std::string text(buffer, length);
-    // Iterative: however deeply a package nests its arrays, parsing takes no stack for it.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!parseJson(buffer, length, &document) || !document.IsObject()) {
         LUMO_LOGE(LogTag_Pendant, "CocosLuaFilter parse filter config error:%d", static_cast<int>(document.GetParseError()));
         return;
     }
