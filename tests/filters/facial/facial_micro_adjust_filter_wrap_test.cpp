@@ -56,6 +56,8 @@ TEST_F(FacialPartFilterTest, APartBringsInTheWarpAndTheFaceMeshAndForwardsNothin
     auto warp = warpOf(harness);
     EXPECT_EQ(warp->getEffectIntensity(lumo::FacialIndex_BigEye), 0) << "the part's default 50 is not sent";
     EXPECT_TRUE(warp->isEffectEnable(lumo::FacialIndex_BigEye));
+    bigEyes->setEnable(true);
+    EXPECT_EQ(warp->getEffectIntensity(lumo::FacialIndex_BigEye), 0) << "nor on enabling, before any intensity";
 
     lumo::IFilterRef* again = harness.createFilter(lumo::FilterType_BigEye);
     ASSERT_NE(again, nullptr);
@@ -83,7 +85,7 @@ TEST_F(FacialPartFilterTest, EnableAndIntensityReachTheirPartOfTheWarp) {
 
     mouth->setEnable(true);
     EXPECT_TRUE(warp->isEffectEnable(lumo::FacialIndex_Mouth));
-    EXPECT_EQ(warp->getEffectIntensity(lumo::FacialIndex_Mouth), 150) << "enabling does not resend the intensity";
+    EXPECT_EQ(warp->getEffectIntensity(lumo::FacialIndex_Mouth), 30) << "the value set while off arrives";
     for (int part : {0, 2, 3, 4}) {
         EXPECT_EQ(warp->getEffectIntensity(static_cast<FacialIndex>(part)), 0) << "part " << part;
         EXPECT_TRUE(warp->isEffectEnable(static_cast<FacialIndex>(part))) << "part " << part;
@@ -130,17 +132,24 @@ TEST_P(FacialPartSequenceTest, PartsSwitchedInAnyOrderWarpOncePerFrame) {
         parts[part] = harness.createFilter(kPartTypes[part]);
         ASSERT_NE(parts[part], nullptr);
     }
-    // What the warp holds: the part filters forward an intensity only while enabled.
+    // What the warp holds: the part filters forward an intensity while enabled, and the one
+    // they hold when enabled again after it was set.
     std::array<bool, lumo::FacialIndex_Total> enabled{true, true, true, true, true};
     std::array<int, lumo::FacialIndex_Total> intensity{};
+    std::array<int, lumo::FacialIndex_Total> held{};
     for (size_t i = 0; i < GetParam().steps.size(); ++i) {
         const Step& step = GetParam().steps[i];
         SCOPED_TRACE("step " + std::to_string(i));
         switch (step.what) {
-            case Step::Enable: parts[step.part]->setEnable(true); enabled[step.part] = true; break;
+            case Step::Enable:
+                parts[step.part]->setEnable(true);
+                enabled[step.part] = true;
+                intensity[step.part] = held[step.part];
+                break;
             case Step::Disable: parts[step.part]->setEnable(false); enabled[step.part] = false; break;
             case Step::Intensity:
                 parts[step.part]->setIntensity(step.value);
+                held[step.part] = step.value;
                 if (enabled[step.part]) intensity[step.part] = step.value;
                 break;
         }

@@ -27,11 +27,19 @@ void FacialMicroAdjustFilterWrap::forward(Apply apply) {
 void FacialMicroAdjustFilterWrap::setEnable(bool enable) {
     mEnabled.store(enable);
     const FacialIndex index = mIndex;
-    forward([index, enable](FacialMicroAdjustFilter& warp) { warp.setEffectEnable(index, enable); });
+    // An intensity set while the part was off reaches the warp now, or the host's last value
+    // would be lost.
+    const bool resend = enable && mIntensitySet.load();
+    const int intensity = mIntensity.load();
+    forward([index, enable, resend, intensity](FacialMicroAdjustFilter& warp) {
+        warp.setEffectEnable(index, enable);
+        if (resend) warp.setEffectIntensity(index, intensity);
+    });
 }
 
 void FacialMicroAdjustFilterWrap::setIntensity(int intensity) {
     mIntensity.store(intensity);
+    mIntensitySet.store(true);
     if (!mEnabled.load()) return;
     const FacialIndex index = mIndex;
     forward([index, intensity](FacialMicroAdjustFilter& warp) { warp.setEffectIntensity(index, intensity); });

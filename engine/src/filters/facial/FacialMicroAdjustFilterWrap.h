@@ -8,6 +8,7 @@
 // creates first.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "filters/Filter.h"
@@ -23,8 +24,9 @@ public:
     using Filter::Filter;
 
     // Both store the value here and, while the warp filter lives, hand it on on the render
-    // thread (the caller waits). An intensity goes on only while this filter is enabled, and
-    // unclamped: the warp's mapping extrapolates.
+    // thread (the caller waits). An intensity goes on, unclamped (the warp's mapping
+    // extrapolates), while this filter is enabled; one set while it was disabled goes on when it
+    // is enabled again. Nothing goes on before the first call.
     void setEnable(bool enable) override;
     void setIntensity(int intensity) override;
     int getOrder() override { return 1002; }
@@ -43,6 +45,7 @@ protected:
 
     FacialIndex mIndex = FacialIndex_FaceLifting;
     std::weak_ptr<FacialMicroAdjustFilter> mWarp;
+    std::atomic<bool> mIntensitySet{false};  // the default intensity is not the host's
 };
 
 template <FacialIndex Part>
