@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr int kFaceShapeParts = 5;
+
 struct Options {
     std::string input = QUON_SAMPLE_DEFAULT_INPUT;
     std::string output = "out.png";
@@ -47,7 +49,42 @@ struct Options {
     int smooth = -1;  // -1: off
     std::string background;  // an image to put behind the person
     bool chromaKey = false;
+    int faceShape[kFaceShapeParts] = {-1, -1, -1, -1, -1};  // by kFaceShapeFlags; -1: off
 };
+
+template <typename Param, void (*Set)(quon_effects_handle, const Param*)>
+void setIntensity(quon_effects_handle handle, int intensity) {
+    Param param{intensity};
+    Set(handle, &param);
+}
+
+// The face-shape flags with their C functions.
+struct FaceShapeFlag {
+    const char* name;
+    void (*enable)(quon_effects_handle, bool);
+    void (*set)(quon_effects_handle, int);
+};
+const FaceShapeFlag kFaceShapeFlags[] = {
+    {"--face-lift", quon_effects_enable_face_lifting,
+     setIntensity<quon_effects_face_lifting_param, quon_effects_set_face_lifting_param>},
+    {"--big-eyes", quon_effects_enable_big_eyes,
+     setIntensity<quon_effects_big_eyes_param, quon_effects_set_big_eyes_param>},
+    {"--small-mouth", quon_effects_enable_small_mouth,
+     setIntensity<quon_effects_small_mouth_param, quon_effects_set_small_mouth_param>},
+    {"--long-chin", quon_effects_enable_long_chin,
+     setIntensity<quon_effects_long_chin_param, quon_effects_set_long_chin_param>},
+    {"--narrow-nose", quon_effects_enable_nose_narrowing,
+     setIntensity<quon_effects_nose_narrowing_param, quon_effects_set_nose_narrowing_param>},
+};
+static_assert(sizeof(kFaceShapeFlags) / sizeof(kFaceShapeFlags[0]) == kFaceShapeParts, "one flag per part");
+
+// The index of the face-shape flag `arg`, or -1.
+int faceShapeFlag(const std::string& arg) {
+    for (int i = 0; i < kFaceShapeParts; ++i) {
+        if (arg == kFaceShapeFlags[i].name) return i;
+    }
+    return -1;
+}
 
 // The frame being processed, for the face detection lines (the callback runs inside the call).
 int gFrame = 0;
@@ -59,6 +96,8 @@ void usage() {
                  "                   [--plain-egl] [--segment] [--smooth N]\n"
                  "                   [--background PATH [--chroma-key]] [--resources DIR]...\n"
                  "                   [--pendant DIR]\n"
+                 "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
+                 "                   [--narrow-nose N]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -80,7 +119,10 @@ void usage() {
                  "            everything but the green screen\n"
                  "  --resources  a resource directory to load before the instance is made, such as\n"
                  "            the common sticker resources examples/data/common (repeatable)\n"
-                 "  --pendant  the sticker in directory DIR, e.g. examples/data/stickers/light\n");
+                 "  --pendant  the sticker in directory DIR, e.g. examples/data/stickers/light\n"
+                 "  --face-lift, --big-eyes, --small-mouth, --long-chin, --narrow-nose\n"
+                 "            reshape the face at intensity N, 0-100, all in one pass (need the face\n"
+                 "            models: --models DIR)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -152,6 +194,8 @@ bool parse(int argc, char** argv, Options* options) {
             options->light = true;
         } else if (arg == "--smooth") {
             if (!percent("--smooth", &options->smooth)) return false;
+        } else if (int part = faceShapeFlag(arg); part >= 0) {
+            if (!percent(kFaceShapeFlags[part].name, &options->faceShape[part])) return false;
         } else if (arg == "--plain-egl") {
             options->plainEgl = true;
         } else if (arg == "--segment") {
@@ -462,6 +506,11 @@ int main(int argc, char** argv) {
     }
     // Set before the environment exists, the sticker is applied as it comes up.
     if (!options.pendant.empty()) quon_effects_set_pendant(handle, options.pendant.c_str());
+    for (int part = 0; part < kFaceShapeParts; ++part) {
+        if (options.faceShape[part] < 0) continue;
+        kFaceShapeFlags[part].set(handle, options.faceShape[part]);
+        kFaceShapeFlags[part].enable(handle, true);
+    }
     quon_effects_init_env(handle, width, height);
     addEngineFilters(handle, options);
 

@@ -1,6 +1,7 @@
 #include "EffectsInstance.h"
 
 #include "EffectsFaceDetection.h"
+#include "EffectsFaceShape.h"
 #include "EffectsPendant.h"
 #include "EffectsSingleFilter.h"
 #include "HostCallback.h"
@@ -27,9 +28,14 @@ std::atomic<int> gDeferredInstances{0};
 // The controller class of each effect type; types without a controller in this build yield none.
 std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine) {
     switch (type) {
-        case 2086: return std::make_shared<EffectsFaceDetection>(engine);
-        case 3002: return std::make_shared<EffectsSmooth>(engine);
         case 1015: return std::make_shared<EffectsPendant>(engine);
+        case 2086: return std::make_shared<EffectsFaceDetection>(engine);
+        case 3000: return std::make_shared<EffectsFaceLifting>(engine);
+        case 3002: return std::make_shared<EffectsSmooth>(engine);
+        case 3003: return std::make_shared<EffectsBigEyes>(engine);
+        case 3051: return std::make_shared<EffectsSmallMouth>(engine);
+        case 3052: return std::make_shared<EffectsLongChin>(engine);
+        case 3053: return std::make_shared<EffectsNoseNarrowing>(engine);
         default: return nullptr;
     }
 }

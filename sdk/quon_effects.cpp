@@ -199,4 +199,45 @@ void quon_effects_set_pendant(quon_effects_handle handle, const char* path) {
     });
 }
 
+void quon_effects_enable_face_lifting(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3000, enable);
+}
+
+void quon_effects_set_face_lifting_param(quon_effects_handle handle, const quon_effects_face_lifting_param* param) {
+    setEffectParam(__func__, handle, 3000, param);
+}
+
+void quon_effects_enable_big_eyes(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3003, enable);
+}
+
+void quon_effects_set_big_eyes_param(quon_effects_handle handle, const quon_effects_big_eyes_param* param) {
+    setEffectParam(__func__, handle, 3003, param);
+}
+
+void quon_effects_enable_small_mouth(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3051, enable);
+}
+
+void quon_effects_set_small_mouth_param(quon_effects_handle handle, const quon_effects_small_mouth_param* param) {
+    setEffectParam(__func__, handle, 3051, param);
+}
+
+void quon_effects_enable_long_chin(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3052, enable);
+}
+
+void quon_effects_set_long_chin_param(quon_effects_handle handle, const quon_effects_long_chin_param* param) {
+    setEffectParam(__func__, handle, 3052, param);
+}
+
+void quon_effects_enable_nose_narrowing(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3053, enable);
+}
+
+void quon_effects_set_nose_narrowing_param(quon_effects_handle handle,
+                                           const quon_effects_nose_narrowing_param* param) {
+    setEffectParam(__func__, handle, 3053, param);
+}
+
 }  // extern "C"

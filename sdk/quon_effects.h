@@ -39,6 +39,24 @@ typedef struct quon_effects_smooth_param {
     int intensity;
 } quon_effects_smooth_param;
 
+/* Intensity of a face-shape effect, nominally 0..100; not clamped: beyond 100 the face is
+ * reshaped further, below 0 the other way. */
+typedef struct quon_effects_face_lifting_param {
+    int intensity;
+} quon_effects_face_lifting_param;
+typedef struct quon_effects_big_eyes_param {
+    int intensity;
+} quon_effects_big_eyes_param;
+typedef struct quon_effects_small_mouth_param {
+    int intensity;
+} quon_effects_small_mouth_param;
+typedef struct quon_effects_long_chin_param {
+    int intensity;
+} quon_effects_long_chin_param;
+typedef struct quon_effects_nose_narrowing_param {
+    int intensity;
+} quon_effects_nose_narrowing_param;
+
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
 /* Called on the render thread once per frame while face detection is on, also with count 0; the
  * array lives only during the call. From inside either callback, destroy and uninit_env are
@@ -76,6 +94,20 @@ void quon_effects_set_smooth_param(quon_effects_handle handle, const quon_effect
 /* Sets the sticker: a directory holding its "filter.config" and resources. "" (or NULL) takes the
  * sticker off. Set before init_env, it is applied during it. */
 void quon_effects_set_pendant(quon_effects_handle handle, const char* path);
+
+/* Face shape (they need the face models, quon_effects_set_models): face slimming, big eyes,
+ * small mouth, long chin and nose narrowing, all drawn in one pass on the first face found. */
+void quon_effects_enable_face_lifting(quon_effects_handle handle, bool enable);
+void quon_effects_set_face_lifting_param(quon_effects_handle handle, const quon_effects_face_lifting_param* param);
+void quon_effects_enable_big_eyes(quon_effects_handle handle, bool enable);
+void quon_effects_set_big_eyes_param(quon_effects_handle handle, const quon_effects_big_eyes_param* param);
+void quon_effects_enable_small_mouth(quon_effects_handle handle, bool enable);
+void quon_effects_set_small_mouth_param(quon_effects_handle handle, const quon_effects_small_mouth_param* param);
+void quon_effects_enable_long_chin(quon_effects_handle handle, bool enable);
+void quon_effects_set_long_chin_param(quon_effects_handle handle, const quon_effects_long_chin_param* param);
+void quon_effects_enable_nose_narrowing(quon_effects_handle handle, bool enable);
+void quon_effects_set_nose_narrowing_param(quon_effects_handle handle,
+                                           const quon_effects_nose_narrowing_param* param);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // The sample host behaves like a camera: every frame starts from a fresh copy of the picture, so
 // the last frame's result is the first frame's, in the texture mode and both buffer modes; and a
 // host context made with plain EGL gives the same picture as one made through the context layer.
+// Its face-shape flags reach the effects.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "support/AITestSupport.h"
+#include "support/FaceTestSupport.h"
 #include "support/GLTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +71,25 @@ TEST_F(SampleHost, PendantFlagSetsTheBundledLightSticker) {
     ASSERT_EQ(lit.width, 512);
     EXPECT_GT(lumotest::maxChannelDifference(plain, lit), 64) << "the light streaks over her face";
     EXPECT_EQ(lit.at(20, 500), plain.at(20, 500)) << "the rest of the picture stays";
+}
+
+// The face-shape flags reshape her face through the C functions and leave the rest of the frame;
+// a value outside 0..100 is refused.
+TEST_F(SampleHost, FaceShapeFlagsReshapeTheFace) {
+    EXPECT_TRUE(run("--big-eyes 101", "refused").pixels.empty());
+    std::string why;
+    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
+    const std::string models = "--models '" + lumotest::realModelsDir() + "/FaceDetection'";
+    const lumotest::Image plain = run(models, "face_plain");
+    const lumotest::Image reshaped = run(models + " --face-lift 100 --big-eyes 100 --small-mouth 60 --long-chin 60"
+                                                  " --narrow-nose 80",
+                                         "face_reshaped");
+    ASSERT_EQ(plain.width, 512);
+    ASSERT_EQ(reshaped.width, 512);
+    EXPECT_GT(lumotest::maxChannelDifference(plain, reshaped), 16);
+    for (int y = 0; y < 512; y += 511) {
+        for (int x = 0; x < 512; x += 511) EXPECT_EQ(plain.at(x, y), reshaped.at(x, y)) << x << ", " << y;
+    }
 }
 
 }  // namespace
