@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,6 +47,11 @@ public:
         locked.open();
         finish.wait();
         step = 1;
+    }
+    // Whether another thread is blocked on the lock while it is held: glibc marks a contended
+    // mutex with 2 in its lock word, before the waiter sleeps on it.
+    bool hasWaiter() {
+        return reinterpret_cast<std::atomic<int>*>(&mLock.native_handle()->__data.__lock)->load() > 1;
     }
 
 protected:
@@ -202,17 +209,18 @@ TEST(FilterRef, ReachesTheFilterWhileItLivesAndDoesNothingAfter) {
 TEST(AsyncFilter, WaitLockWaitsForWorkInProgress) {
     lumo::filter::ProducingProbeFilter filter;
     EXPECT_TRUE(filter.isAsync());
-    Signal locked, finish, waiting;
+    Signal locked, finish;
     std::atomic<int> step{0};
     auto producer = launch([&] { filter.produce(locked, finish, step); });
     locked.wait();
     std::atomic<int> stepSeenByWaiter{-1};
     auto waiter = launch([&] {
-        waiting.open();
         filter.waitLock(7);
         stepSeenByWaiter = step.load();
     });
-    waiting.wait();
+    // The work ends only once the waiter is blocked on the lock, or has returned without waiting.
+    while (!filter.hasWaiter() && waiter.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        std::this_thread::yield();
     finish.open();
     expectFinishes(producer, "producer");
     expectFinishes(waiter, "waitLock");

@@ -1,6 +1,7 @@
-// Construction by type code: every filter type constructs its own class or, while its class has
-// not joined the build, is refused like a code that names no filter; the performance choice
-// reads the service settings through the context.
+// Construction by type code: every filter type constructs its own class, with the declarations
+// the manager and the engine rely on, or, while its class has not joined the build, is refused
+// like a code that names no filter; the performance choice reads the service settings through
+// the context.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +14,6 @@
 #include "core/LumoService.h"
 #include "filters/FilterFactory.h"
 #include "filters/convert/TextureConvertFilter.h"
-#include "filters/convert/TextureTransformFilter.h"
 
 namespace {
 
@@ -49,21 +49,66 @@ protected:
     std::shared_ptr<lumo::LumoContext> context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
 };
 
-TEST_F(FilterFactoryTest, EveryFilterTypeMakesItsOwnTypeOrIsRefused) {
+// Each filter class with what it declares to the filter manager and the engine. A class that
+// joins the factory adds its row here: the test fails for a type the factory makes without one.
+struct ClassRow {
+    int type;
+    const char* name;  // getName(): the qualified class name, namespace parts joined by one colon
+    int order;
+    int dependency;
+    bool autoCreate;
+    bool multiInstance;
+    int dataKey;
+    bool needRender;
+};
+const ClassRow kClassRows[] = {
+    {1010, "lumo:filter:TextureConvertFilter", 0, 0, true, false, -1, true},
+    {1011, "lumo:filter:TextureTransformFilter", 10000, 0, true, false, -1, true},
+    {1012, "lumo:filter:TextureFlipFilter", 0, 0, true, false, -1, true},
+    {2010, "lumo:filter:SegmentFilter", 1000, 4001, true, false, -1, true},
+    {2086, "lumo:filter:FaceMeshFilter", 999, 0, true, false, -1, true},
+    {3000, "lumo:filter:FaceLiftingFilter", 1002, 3050, true, false, -1, false},
+    {3002, "lumo:filter:GuidedFilter", 1000, 3020, true, false, -1, true},  // performance off
+    {3003, "lumo:filter:BigEyeFilter", 1002, 3050, true, false, -1, false},
+    {3008, "lumo:filter:SkinDetectFilter", 1000, 0, true, false, -1, true},
+    {3011, "lumo:filter:FaceLiftingFilter_VSH", 1000, 2086, true, false, -1, true},
+    {3012, "lumo:filter:FaceLiftingFilter_Line", 1002, 2086, true, false, -1, true},
+    {3020, "lumo:filter:ColorCollectSkinDetectFilter", 1000, 2086, true, false, -1, true},
+    {3050, "lumo:filter:FacialMicroAdjustFilter", 1002, 2086, true, false, -1, true},
+    {3051, "lumo:filter:SmallMouthFilter", 1002, 3050, true, false, -1, false},
+    {3052, "lumo:filter:LongChinFilter", 1002, 3050, true, false, -1, false},
+    {3053, "lumo:filter:ThinNoseFilter", 1002, 3050, true, false, -1, false},
+    {4001, "lumo:filter:SegmentCompositeFilter", 1001, 2010, false, false, 10005, true},
+    {4011, "lumo:filter:ChromaKeyFilter", 1000, 0, true, false, -1, true},
+    {4013, "lumo:filter:BackgroundFilter", 1010, 0, true, false, -1, true},
+    {10001, "lumo:filter:LandmarkFilter", 1000, 2086, true, false, -1, true},
+    {10021, "lumo:filter:MogicLightFilter", 1000, 0, true, false, -1, true},
+};
+
+TEST_F(FilterFactoryTest, EveryFilterTypeMakesItsOwnClassWithItsDeclarationsOrIsRefused) {
+    lumo::getService()->setSettings(lumo::LumoServiceSettings());
     for (int type : kFilterTypes) {
         SCOPED_TRACE(type);
         std::shared_ptr<lumo::filter::Filter> filter = lumo::FilterFactory::create(context, type);
         EXPECT_EQ(static_cast<bool>(filter), lumo::FilterFactory::isKnownType(type));
-        if (filter) {
-            EXPECT_EQ(filter->getType(), type);
-            EXPECT_FALSE(filter->isInitialized()) << "the factory only constructs";
-        } else {
+        const ClassRow* row = nullptr;
+        for (const ClassRow& r : kClassRows) row = r.type == type ? &r : row;
+        if (!filter) {
             EXPECT_TRUE(log.saw("2 [lumo::engine] unknow filter type: " + std::to_string(type)));
+            EXPECT_EQ(row, nullptr) << "a row for a type the factory refuses";
+            continue;
         }
+        ASSERT_NE(row, nullptr) << "the factory makes this type: add its row to kClassRows";
+        EXPECT_EQ(filter->getType(), type);
+        EXPECT_FALSE(filter->isInitialized()) << "the factory only constructs";
+        EXPECT_EQ(filter->getName(), row->name);
+        EXPECT_EQ(filter->getOrder(), row->order);
+        EXPECT_EQ(filter->getDependentFilterType(), row->dependency);
+        EXPECT_EQ(filter->isAutoCreateDependentFilter(), row->autoCreate);
+        EXPECT_EQ(filter->isAllowMultiInstance(), row->multiInstance);
+        EXPECT_EQ(filter->getDependentDataKey(), row->dataKey);
+        EXPECT_EQ(filter->isNeedRender(), row->needRender);
     }
-    EXPECT_TRUE(std::dynamic_pointer_cast<lumo::filter::TextureConvertFilter>(lumo::FilterFactory::create(context, 1010)));
-    EXPECT_TRUE(
-        std::dynamic_pointer_cast<lumo::filter::TextureTransformFilter>(lumo::FilterFactory::create(context, 1011)));
 }
 
 TEST_F(FilterFactoryTest, CodesThatNameNoFilterAreRefused) {

@@ -11,12 +11,15 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "EffectsManager.h"
+#include "log/LogScramble.h"
+#include "log/SdkLog.h"
 #include "core/LumoService.h"
 #include "quon_effects.h"
 
@@ -439,19 +442,59 @@ TEST_F(ManagerTest, CFunctionsFillTheSettingsTheEngineReceives) {
     quon_effects_destroy(&handle);
 }
 
-TEST_F(ManagerTest, RegisteredWithTheServiceAsSinkAndReader) {
-    // Other tests may have swapped them for their own and put them back; set them as the manager does.
-    lumo::getService()->setFileIO(mManager);
-    lumo::getService()->setLog(mManager);
-    EXPECT_EQ(lumo::getService()->getFileIO(), static_cast<lumo::IFileIO*>(mManager));
-    EXPECT_EQ(lumo::getService()->getLog(), static_cast<lumo::ILog*>(mManager));
+TEST_F(ManagerTest, VersionBannerAndLogLevels) {
     EXPECT_EQ(mManager->getVersionBanner(), "EffectsVersion: 1.1.0.393-release, LumoVersion: 1.2.5.191");
-
     const std::pair<int, int> levels[] = {{-1, -1}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, -1}, {100, -1}};
     for (const auto& level : levels) EXPECT_EQ(EffectsManager::toSdkLogLevel(level.first), level.second);
-    // Engine lines of every level, and null texts, pass through the sink without harm.
-    for (int level = -1; level <= 4; ++level) mManager->log(level, "", 0, "fn", "message");
-    mManager->log(1, nullptr, 0, nullptr, nullptr);
+}
+
+// The manager registers with the service once, when it is made: checked in a process of its own
+// (the death-test child runs only this test), whatever other tests did to the service, and with
+// the SDK log at a file of its own, which the child drains as it exits.
+TEST(ManagerRegistration, MadeAsTheServicesFileReaderAndLogSinkWhoseLinesReachTheSdkLog) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child inherits the parent's directory through the environment.
+    if (!std::getenv("QUON_TEST_REGISTRATION_DIR")) {
+        std::string pattern = (fs::temp_directory_path() / "manager_registration_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        setenv("QUON_TEST_REGISTRATION_DIR", pattern.c_str(), 1);
+    }
+    const fs::path file = fs::path(std::getenv("QUON_TEST_REGISTRATION_DIR")) / "VuxLog.txt";
+    EXPECT_EXIT(
+        {
+            EffectsManager* manager = EffectsManager::getInstance();
+            bool registered = lumo::getService()->getFileIO() == static_cast<lumo::IFileIO*>(manager) &&
+                              lumo::getService()->getLog() == static_cast<lumo::ILog*>(manager);
+            quon::startSdkLog(file.string(), "head", 20971520);
+            for (int level = -1; level <= 4; ++level)
+                manager->log(level, "", 0, "fn", ("engine level " + std::to_string(level)).c_str());
+            manager->log(1, nullptr, 0, nullptr, nullptr);
+            std::exit(registered ? 0 : 1);  // exit, not _Exit: the SDK log drains as statics go
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in(file, std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = quon::decodeSdkLog(raw, quon::sdkLogScrambleKey());
+    // Engine levels 1 to 3 arrive as SDK levels 2 to 4 ("function: message"); debug and levels
+    // outside 0..3 are dropped; null texts arrive empty.
+    auto levelOf = [&](const std::string& message) -> std::string {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string ending = "] " + message;
+            if (line.size() < ending.size() || line.compare(line.size() - ending.size(), ending.size(), ending) != 0)
+                continue;
+            for (const char* level : {"[info]", "[warning]", "[error]"})
+                if (line.find(level) != std::string::npos) return level;
+        }
+        return "none";
+    };
+    const std::pair<const char*, const char*> expected[] = {
+        {"fn: engine level -1", "none"},     {"fn: engine level 0", "none"},   {"fn: engine level 1", "[info]"},
+        {"fn: engine level 2", "[warning]"}, {"fn: engine level 3", "[error]"}, {"fn: engine level 4", "none"},
+        {": ", "[info]"},
+    };
+    for (const auto& e : expected) EXPECT_EQ(levelOf(e.first), e.second) << e.first << "\n" << text;
+    fs::remove_all(file.parent_path());
 }
 
 TEST_F(ManagerTest, FileReader) {
