@@ -70,8 +70,9 @@ TEST(ShaderTable, EverySourceCompilesOnMesaAndValidates) {
             const char* source = getShader(key);
             ASSERT_NE(source, nullptr) << key;
             ++total;
-            std::string version = versionLine(source);
-            EXPECT_TRUE(version == "#version 100" || version == "#version 300 es") << key << ": " << version;
+            // GLSL ES 1.00 throughout: the face-shape warp, the one GLSL ES 3.00 program, builds its
+            // sources itself and keeps none here.
+            EXPECT_EQ(versionLine(source), "#version 100") << key;
 
             GLuint shader = compile_shader_text(isVertexKey(key) ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, source);
             EXPECT_NE(shader, 0u) << key << " does not compile on Mesa";
