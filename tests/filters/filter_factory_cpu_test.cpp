@@ -70,10 +70,12 @@ const ClassRow kClassRows[] = {
     {3000, "lumo:filter:FaceLiftingFilter", 1002, 3050, true, false, -1, false},
     {3002, "lumo:filter:GuidedFilter", 1000, 3020, true, false, -1, true},  // performance off
     {3003, "lumo:filter:BigEyeFilter", 1002, 3050, true, false, -1, false},
+    {3004, "lumo:filter:SharpenFilter", 1000, 0, true, false, -1, true},
     {3008, "lumo:filter:SkinDetectFilter", 1000, 0, true, false, -1, true},
     {3011, "lumo:filter:FaceLiftingFilter_VSH", 1000, 2086, true, false, -1, true},
     {3012, "lumo:filter:FaceLiftingFilter_Line", 1002, 2086, true, false, -1, true},
     {3020, "lumo:filter:ColorCollectSkinDetectFilter", 1000, 2086, true, false, -1, true},
+    {3040, "lumo:filter:BrightEyeFilter", 1000, 2086, true, false, -1, true},
     {3050, "lumo:filter:FacialMicroAdjustFilter", 1002, 2086, true, false, -1, true},
     {3051, "lumo:filter:SmallMouthFilter", 1002, 3050, true, false, -1, false},
     {3052, "lumo:filter:LongChinFilter", 1002, 3050, true, false, -1, false},
