@@ -5,9 +5,11 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/LumoService.h"
@@ -82,6 +84,22 @@ private:
     GLuint mTarget;
     int mFrameBuffer;
     std::unique_ptr<FullDrawProgram> mProgram;
+};
+
+// Per-iteration timings of one quantity, for medians and maxima.
+class Samples {
+public:
+    void add(double ms) { mValues.push_back(ms); }
+    double last() const { return mValues.empty() ? 0.0 : mValues.back(); }
+    double median() const {
+        std::vector<double> sorted = mValues;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    }
+    double max() const { return mValues.empty() ? 0.0 : *std::max_element(mValues.begin(), mValues.end()); }
+
+private:
+    std::vector<double> mValues;
 };
 
 }  // namespace lumobench

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct Options {
     int frames = 3;
     std::string buffer;  // empty: texture mode; "rgba" or "i420": an in-memory frame
     std::vector<std::string> models;
-    std::vector<std::string> resources;
+    std::vector<std::string> resources;  // empty: the subdirectories of the bundled resources
     std::string pendant;
     bool faceDetection = false;
     bool debugLandmarks = false;
@@ -50,6 +51,10 @@ struct Options {
     std::string background;  // an image to put behind the person
     bool chromaKey = false;
     int faceShape[kFaceShapeParts] = {-1, -1, -1, -1, -1};  // by kFaceShapeFlags; -1: off
+    int whiten = -1;
+    int rosy = -1;
+    std::string filter;
+    int filterIntensity = -1;
 };
 
 template <typename Param, void (*Set)(quon_effects_handle, const Param*)>
@@ -95,6 +100,7 @@ void usage() {
                  "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
                  "                   [--plain-egl] [--segment] [--smooth N]\n"
                  "                   [--background PATH [--chroma-key]] [--resources DIR]...\n"
+                 "                   [--whiten N] [--rosy N] [--filter PATH] [--filter-intensity N]\n"
                  "                   [--pendant DIR]\n"
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
                  "                   [--narrow-nose N]\n"
@@ -117,8 +123,15 @@ void usage() {
                  "  --background  an image (PNG or JPEG) put behind the person, centre-filled; the\n"
                  "            person is segmented (needs a segmentation model) or, with --chroma-key,\n"
                  "            everything but the green screen\n"
-                 "  --resources  a resource directory to load before the instance is made, such as\n"
-                 "            the common sticker resources examples/data/common (repeatable)\n"
+                 "  --resources  a resource directory to load before the instance is made: a\n"
+                 "            whitening, rosy or teeth table, or the common sticker resources such as\n"
+                 "            examples/data/common (repeatable; default: the directories in\n"
+                 "            examples/data/resources)\n"
+                 "  --whiten  whitening at intensity N, 0-100, with the resources' whitening table\n"
+                 "  --rosy    rosy tint at intensity N, 0-100, with the resources' rosy table\n"
+                 "  --filter  a colour filter: a lookup-table image (8 x 8 squares of 64 x 64) or a\n"
+                 "            directory whose config.json names one (e.g. examples/data/filters/warm)\n"
+                 "  --filter-intensity  the colour filter's intensity, 0-100 (default: the filter's)\n"
                  "  --pendant  the sticker in directory DIR, e.g. examples/data/stickers/light\n"
                  "  --face-lift, --big-eyes, --small-mouth, --long-chin, --narrow-nose\n"
                  "            reshape the face at intensity N, 0-100, all in one pass (need the face\n"
@@ -196,6 +209,16 @@ bool parse(int argc, char** argv, Options* options) {
             if (!percent("--smooth", &options->smooth)) return false;
         } else if (int part = faceShapeFlag(arg); part >= 0) {
             if (!percent(kFaceShapeFlags[part].name, &options->faceShape[part])) return false;
+        } else if (arg == "--whiten") {
+            if (!percent("--whiten", &options->whiten)) return false;
+        } else if (arg == "--rosy") {
+            if (!percent("--rosy", &options->rosy)) return false;
+        } else if (arg == "--filter-intensity") {
+            if (!percent("--filter-intensity", &options->filterIntensity)) return false;
+        } else if (arg == "--filter") {
+            const char* v = value("--filter");
+            if (!v) return false;
+            options->filter = v;
         } else if (arg == "--plain-egl") {
             options->plainEgl = true;
         } else if (arg == "--segment") {
@@ -427,6 +450,17 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
     return i420ToRgba(frame);
 }
 
+// The bundled resource directories, examples/data/resources/*, in name order.
+std::vector<std::string> bundledResources() {
+    std::vector<std::string> directories;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(QUON_SAMPLE_DEFAULT_RESOURCES, error)) {
+        if (entry.is_directory()) directories.push_back(entry.path().string());
+    }
+    std::sort(directories.begin(), directories.end());
+    return directories;
+}
+
 // Filters that no C function switches on, made through the handle's engine: the landmark debug
 // view and the light effect, which stickers otherwise create (each brings the face mesh with it),
 // portrait segmentation (which brings its composite with it), chroma key and background
@@ -488,8 +522,9 @@ int main(int argc, char** argv) {
         std::vector<const char*> paths = cStrings(options.models);
         quon_effects_set_models(paths.data(), static_cast<int>(paths.size()));
     }
-    if (!options.resources.empty()) {
-        std::vector<const char*> paths = cStrings(options.resources);
+    const std::vector<std::string> resources = options.resources.empty() ? bundledResources() : options.resources;
+    if (!resources.empty()) {
+        std::vector<const char*> paths = cStrings(resources);
         quon_effects_set_resources(paths.data(), static_cast<int>(paths.size()));
     }
     quon_effects_handle handle = nullptr;
@@ -499,6 +534,7 @@ int main(int argc, char** argv) {
         quon_register_face_detection_callback(handle, onFaces);
         quon_effects_enable_face_detection(handle, true);
     }
+    // Effects before the environment: kept, and applied when it is made.
     if (options.smooth >= 0) {
         quon_effects_smooth_param smooth{options.smooth};
         quon_effects_set_smooth_param(handle, &smooth);
@@ -511,6 +547,21 @@ int main(int argc, char** argv) {
         kFaceShapeFlags[part].set(handle, options.faceShape[part]);
         kFaceShapeFlags[part].enable(handle, true);
     }
+    if (options.whiten >= 0) {
+        quon_effects_whiten_param whiten{options.whiten};
+        quon_effects_set_whiten_param(handle, &whiten);
+        quon_effects_enable_whiten(handle, true);
+    }
+    if (options.rosy >= 0) {
+        quon_effects_rosy_param rosy{options.rosy};
+        quon_effects_set_rosy_param(handle, &rosy);
+        quon_effects_enable_rosy(handle, true);
+    }
+    if (options.filterIntensity >= 0) {
+        quon_effects_filter_param filter{options.filterIntensity};
+        quon_effects_set_filter_param(handle, &filter);
+    }
+    if (!options.filter.empty()) quon_effects_set_filter(handle, options.filter.c_str());
     quon_effects_init_env(handle, width, height);
     addEngineFilters(handle, options);
 

@@ -2,6 +2,7 @@
 
 #include "EffectsFaceDetection.h"
 #include "EffectsFaceShape.h"
+#include "EffectsLookupEffects.h"
 #include "EffectsPendant.h"
 #include "EffectsSingleFilter.h"
 #include "HostCallback.h"
@@ -31,11 +32,14 @@ std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::
         case 1015: return std::make_shared<EffectsPendant>(engine);
         case 2086: return std::make_shared<EffectsFaceDetection>(engine);
         case 3000: return std::make_shared<EffectsFaceLifting>(engine);
+        case 3001: return std::make_shared<EffectsWhiten>(engine);
         case 3002: return std::make_shared<EffectsSmooth>(engine);
         case 3003: return std::make_shared<EffectsBigEyes>(engine);
+        case 3005: return std::make_shared<EffectsRosy>(engine);
         case 3051: return std::make_shared<EffectsSmallMouth>(engine);
         case 3052: return std::make_shared<EffectsLongChin>(engine);
         case 3053: return std::make_shared<EffectsNoseNarrowing>(engine);
+        case 4100: return std::make_shared<EffectsFilter>(engine);
         default: return nullptr;
     }
 }

@@ -10,6 +10,7 @@
 
 #include "EffectsFaceDetection.h"
 #include "EffectsManager.h"
+#include "EffectsLookupEffects.h"
 #include "EffectsPendant.h"
 #include "EffectsSingleFilter.h"
 #include "HostCallback.h"
@@ -238,6 +239,29 @@ void quon_effects_enable_nose_narrowing(quon_effects_handle handle, bool enable)
 void quon_effects_set_nose_narrowing_param(quon_effects_handle handle,
                                            const quon_effects_nose_narrowing_param* param) {
     setEffectParam(__func__, handle, 3053, param);
+}
+
+void quon_effects_enable_whiten(quon_effects_handle handle, bool enable) { enableEffect(__func__, handle, 3001, enable); }
+
+void quon_effects_set_whiten_param(quon_effects_handle handle, const quon_effects_whiten_param* param) {
+    setEffectParam(__func__, handle, 3001, param);
+}
+
+void quon_effects_enable_rosy(quon_effects_handle handle, bool enable) { enableEffect(__func__, handle, 3005, enable); }
+
+void quon_effects_set_rosy_param(quon_effects_handle handle, const quon_effects_rosy_param* param) {
+    setEffectParam(__func__, handle, 3005, param);
+}
+
+void quon_effects_set_filter(quon_effects_handle handle, const char* path) {
+    guarded(__func__, [&] {
+        C_LOG("[quon_effects_set_filter] handle = %s path = %s", handle, path);
+        if (auto filter = std::static_pointer_cast<EffectsFilter>(singleFilterOf(handle, 4100))) filter->setFilter(path);
+    });
+}
+
+void quon_effects_set_filter_param(quon_effects_handle handle, const quon_effects_filter_param* param) {
+    setEffectParam(__func__, handle, 4100, param);
 }
 
 }  // extern "C"

@@ -38,6 +38,15 @@ typedef struct quon_effects_face_detection_result {
 typedef struct quon_effects_smooth_param {
     int intensity;
 } quon_effects_smooth_param;
+typedef struct quon_effects_whiten_param {
+    int intensity;
+} quon_effects_whiten_param;
+typedef struct quon_effects_rosy_param {
+    int intensity;
+} quon_effects_rosy_param;
+typedef struct quon_effects_filter_param {
+    int intensity;
+} quon_effects_filter_param;
 
 /* Intensity of a face-shape effect, nominally 0..100; not clamped: beyond 100 the face is
  * reshaped further, below 0 the other way. */
@@ -90,6 +99,15 @@ void quon_effects_enable_face_detection(quon_effects_handle handle, bool enable)
  * after uninit_env and init_env). Switching one off keeps its filter, disabled. */
 void quon_effects_enable_smooth(quon_effects_handle handle, bool enable);
 void quon_effects_set_smooth_param(quon_effects_handle handle, const quon_effects_smooth_param* param);
+/* Whitening and rosy use the tables of the resource directories (quon_effects_set_resources). */
+void quon_effects_enable_whiten(quon_effects_handle handle, bool enable);
+void quon_effects_set_whiten_param(quon_effects_handle handle, const quon_effects_whiten_param* param);
+void quon_effects_enable_rosy(quon_effects_handle handle, bool enable);
+void quon_effects_set_rosy_param(quon_effects_handle handle, const quon_effects_rosy_param* param);
+/* A colour filter from a lookup table: an image of 8 x 8 squares of 64 x 64 pixels, or a directory
+ * whose "config.json" names one ("lut"). "" or " " (or NULL) switches it off. */
+void quon_effects_set_filter(quon_effects_handle handle, const char* path);
+void quon_effects_set_filter_param(quon_effects_handle handle, const quon_effects_filter_param* param);
 
 /* Sets the sticker: a directory holding its "filter.config" and resources. "" (or NULL) takes the
  * sticker off. Set before init_env, it is applied during it. */

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "gl/GLUtils.h"
 #include "glprograms/blur/GaussPassProgram.h"
 #include "glprograms/convert/YUVDownloadProgram.h"
@@ -42,7 +44,8 @@ struct ValidatorResult {
 
 // glslangValidator picks the stage from the file's extension and the language from #version.
 ValidatorResult validate(const std::string& key, const char* source, int index) {
-    std::string path = ::testing::TempDir() + "lumo_shader_" + std::to_string(index) +
+    // The process id keeps runs of other checkouts on this machine from writing the same file.
+    std::string path = ::testing::TempDir() + "lumo_shader_" + std::to_string(getpid()) + "_" + std::to_string(index) +
                        (isVertexKey(key) ? ".vert" : ".frag");
     {
         std::ofstream file(path, std::ios::binary);

@@ -3,14 +3,19 @@
 // with the host's last value when host threads race.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EffectsLookupEffects.h"
+#include "EffectsManager.h"
 #include "EffectsSingleFilter.h"
 #include "core/ILumoEngine.h"
 #include "filters/FilterRef.h"
+#include "filters/lookup/LookupFilter.h"
+#include "support/AITestSupport.h"
 #include "quon_effects.h"
 #include "support/TestSync.h"
 
@@ -31,7 +36,8 @@ struct CallLog {
     }
 };
 
-class RecordingRef : public lumo::IFilterRef {
+// Every handle can take a table, as the lookup filters' handles do; only the lookup controllers send one.
+class RecordingRef : public lumo::ILookupFilterRef {
 public:
     RecordingRef(CallLog* log, std::function<void(int)> onIntensity) : mLog(log), mOnIntensity(std::move(onIntensity)) {}
     ~RecordingRef() override { mLog->add("delete handle"); }
@@ -42,6 +48,7 @@ public:
         mLog->add("intensity " + std::to_string(intensity));
     }
     int getIntensity() override { return 0; }
+    void setLookupTable(const char* path) override { mLog->add(std::string("table ") + (path ? path : "(null)")); }
 
 private:
     CallLog* mLog;
@@ -206,6 +213,64 @@ TEST_F(EffectsSingleFilterTest, TheHandleEndsWithTheLastIntensityWhenCallsOverla
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "intensity 70");
     EXPECT_EQ(controller->getIntensity(), 70);
+}
+
+// A resource directory holding the whitening table `file`; returns the table's path as the manager
+// keeps it.
+std::string whiteningResources(const std::string& leaf, const std::string& file) {
+    const std::string dir = lumotest::tempFilePath(leaf);
+    std::filesystem::create_directories(dir);
+    lumotest::writeFileBytes(dir + "/config.json",
+                             R"({"filter": 3001, "resources": {"whitening_lookup": ")" + file + R"("}})");
+    EffectsManager::getInstance()->setResources({dir});
+    return dir + "/" + file;
+}
+
+TEST_F(EffectsSingleFilterTest, WhiteningSendsTheManagersTableAtCreationAndOnEveryEnable) {
+    auto whiten = std::make_shared<EffectsWhiten>(owner);
+    const std::string first = whiteningResources("first", "a.png");
+    ASSERT_EQ(EffectsManager::getInstance()->getWhiteningLookupPath(), first);
+    quon_effects_whiten_param param{45};
+    whiten->setIntensity(&param);
+    whiten->enable(true);
+    whiten->onEngineReady();
+    EXPECT_EQ(engine.log.take(), (Calls{"create 3001", "table " + first, "intensity 45"}));
+    // A later table reaches the filter with the next enable, not before.
+    const std::string second = whiteningResources("second", "b.png");
+    EXPECT_EQ(engine.log.take(), Calls{});
+    whiten->enable(true);
+    EXPECT_EQ(engine.log.take(), (Calls{"table " + second, "enable 1"}));
+    whiten->onEngineDestroyed();
+    engine.log.take();
+    whiten->onEngineReady();
+    EXPECT_EQ(engine.log.take(), (Calls{"create 3001", "table " + second, "intensity 45"}));
+    EffectsManager::getInstance()->setResources({});
+}
+
+TEST_F(EffectsSingleFilterTest, TheColourFilterIsSwitchedByItsPath) {
+    auto filter = std::make_shared<EffectsFilter>(owner);
+    quon_effects_filter_param param{30};
+    filter->setIntensity(&param);
+    filter->onEngineReady();
+    filter->setFilter(" ");
+    EXPECT_EQ(engine.log.take(), Calls{}) << "no table: nothing made";
+    filter->setFilter("/luts/a");
+    EXPECT_EQ(engine.log.take(), (Calls{"create 4100", "table /luts/a", "intensity 30", "table /luts/a", "enable 1"}));
+    filter->setFilter(" ");
+    filter->setFilter(nullptr);
+    filter->setFilter("");
+    EXPECT_EQ(engine.log.take(), (Calls{"enable 0", "enable 0", "enable 0"})) << "off keeps the filter and its table";
+    filter->setFilter("/luts/b");
+    EXPECT_EQ(engine.log.take(), (Calls{"table /luts/b", "enable 1"}));
+
+    // Off before the next environment: nothing made; on again: made with the table.
+    filter->setFilter(" ");
+    filter->onEngineDestroyed();
+    engine.log.take();
+    filter->onEngineReady();
+    EXPECT_EQ(engine.log.take(), Calls{});
+    filter->setFilter("/luts/c");
+    EXPECT_EQ(engine.log.take(), (Calls{"create 4100", "table /luts/c", "intensity 30", "table /luts/c", "enable 1"}));
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "filters/facial/FacialMicroAdjustFilterWrap.h"
 #include "filters/light/MogicLightFilter.h"
+#include "filters/lookup/FaceWhiteningFilter.h"
+#include "filters/lookup/LookupFilter.h"
+#include "filters/lookup/RosyFilter.h"
 #include "filters/segment_filter/BackgroundFilter.h"
 #include "filters/segment_filter/SegmentCompositeFilter.h"
 #include "filters/sharpen/SharpenFilter.h"
@@ -53,12 +56,12 @@ const std::vector<Row>& table() {
         {FilterType_Segment, make<filter::SegmentFilter>},
         {FilterType_FaceMesh, make<filter::FaceMeshFilter>},
         {FilterType_FaceLifting, make<filter::FaceLiftingFilter>},
-        {FilterType_FaceWhitening, nullptr},            // filter::FaceWhiteningFilter
+        {FilterType_FaceWhitening, make<filter::FaceWhiteningFilter>},
         {FilterType_BeautyFace,
          FilterFactory::createByPerformance<filter::GuidedFilter, filter::BeautyFaceFilterWithBilateralBlur>},
         {FilterType_BigEye, make<filter::BigEyeFilter>},
         {FilterType_Sharpen, make<filter::SharpenFilter>},
-        {FilterType_Rosy, nullptr},                     // filter::RosyFilter
+        {FilterType_Rosy, make<filter::RosyFilter>},
         {FilterType_SkinDetect, make<filter::SkinDetectFilter>},
         {FilterType_FaceLiftingVSH, make<filter::FaceLiftingFilter_VSH>},
         {FilterType_FaceLiftingLine, make<filter::FaceLiftingFilter_Line>},
@@ -75,7 +78,7 @@ const std::vector<Row>& table() {
         {FilterType_Background, make<filter::BackgroundFilter>},
         {FilterType_BackgroundMosaic, nullptr},         // filter::BackgroundMosaicFilter
         {FilterType_BackgroundBlur, nullptr},           // filter::BackgroundBlurFilter
-        {FilterType_Lookup, nullptr},                   // filter::LookupFilter
+        {FilterType_Lookup, make<filter::LookupFilter>},
         {FilterType_Landmark, make<filter::LandmarkFilter>},
         {FilterType_Cocos, nullptr},                    // CocosFilter
         {FilterType_MogicLight, make<filter::MogicLightFilter>},

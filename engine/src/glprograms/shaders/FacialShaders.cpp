@@ -1,6 +1,6 @@
 // Face effect shaders: the smoothing mix (FaceAdjustProgram), the skin classifiers
 // (ColorCollectSkinDetectionProgram, SkinDetectionProgram), the eye brightening
-// (BrightEyeProgram), the grey masks of face regions
+// (BrightEyeProgram), the lookup table (LookupProgram), the grey masks of face regions
 // (MaskProgram, MaskFeatherProgram, MaskTextureProgram) and the two face-lifting meshes
 // (FaceLiftingProgram_Line, FaceLiftingProgram_VSH). Masks carry one value in r, g and b and are
 // read back from the red channel.
@@ -300,6 +300,41 @@ void main() {
 }
 )";
 
+// W = lookupTextureWidth, N = squares per row: blue picks two neighbouring squares, red and
+// green the texel inside each (offset half a texel, spanning N x N squares of W / N texels).
+const char* const kLookupFragment = R"(#version 100
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform sampler2D lookupTexture;
+uniform sampler2D skinTexture;
+uniform float lookupTextureWidth;
+uniform float lookupTextureSquarePreLine;
+uniform int hasSkin;
+uniform float intensity;
+void main() {
+    vec4 source = texture2D(uTexture, vTexCoord);
+    float n = lookupTextureSquarePreLine;
+    float squareSize = 1.0 / n - 1.0 / lookupTextureWidth;
+    float stepSize = 0.5 / lookupTextureWidth;
+    float blue = source.b * (n * n - 1.0);
+    vec2 quad1 = vec2(floor(blue) - n * floor(floor(blue) / n), floor(floor(blue) / n));
+    vec2 quad2 = vec2(ceil(blue) - n * floor(ceil(blue) / n), floor(ceil(blue) / n));
+    vec2 texPos1 = vec2(quad1.x / n + stepSize + squareSize * source.r, quad1.y / n + stepSize + squareSize * source.g);
+    vec2 texPos2 = vec2(quad2.x / n + stepSize + squareSize * source.r, quad2.y / n + stepSize + squareSize * source.g);
+    vec3 graded = mix(texture2D(lookupTexture, texPos1).rgb, texture2D(lookupTexture, texPos2).rgb, fract(blue));
+    vec3 result = mix(source.rgb, graded, intensity);
+    if (hasSkin == 1) {
+        result = mix(source.rgb, result, texture2D(skinTexture, vTexCoord).x);
+    }
+    gl_FragColor = vec4(result, source.a);
+}
+)";
+
 const ShaderSource kEntries[] = {
     {"shaders/facial/beauty_adjust_fragment.shader", kBeautyAdjustFragment},
     {"shaders/facial/bright_eye_fragment.frag", kBrightEyeFragment},
@@ -308,6 +343,7 @@ const ShaderSource kEntries[] = {
     {"shaders/facial/face_lifting.vsh", kFaceLiftingVertex},
     {"shaders/facial/face_lifting_line.fsh", kFaceLiftingLineFragment},
     {"shaders/facial/face_lifting_line.vsh", kFaceLiftingLineVertex},
+    {"shaders/facial/lookup_fragment.frag", kLookupFragment},
     {"shaders/facial/mask_texture_fragment.frag", kMaskTextureFragment},
     {"shaders/facial/object_mask.frag", kObjectMaskFragment},
     {"shaders/facial/object_mask_feather.frag", kObjectMaskFeatherFragment},

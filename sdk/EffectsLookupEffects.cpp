@@ -1,0 +1,42 @@
+#include "EffectsLookupEffects.h"
+
+#include "EffectsManager.h"
+#include "filters/lookup/LookupFilter.h"
+
+namespace {
+
+void sendTable(lumo::IFilterRef& handle, const std::string& path) {
+    if (auto* lookup = dynamic_cast<lumo::ILookupFilterRef*>(&handle)) lookup->setLookupTable(path.c_str());
+}
+
+bool isTable(const std::string& path) { return !path.empty() && path != " "; }
+
+}  // namespace
+
+void EffectsLookupSingleFilter::onHandle(lumo::IFilterRef& handle) { sendTable(handle, mLookupPath()); }
+
+EffectsWhiten::EffectsWhiten(std::weak_ptr<lumo::ILumoEngine> engine)
+    : EffectsLookupSingleFilter(std::move(engine), {lumo::FilterType_FaceWhitening, nullptr, nullptr},
+                                [] { return EffectsManager::getInstance()->getWhiteningLookupPath(); }) {}
+
+EffectsRosy::EffectsRosy(std::weak_ptr<lumo::ILumoEngine> engine)
+    : EffectsLookupSingleFilter(std::move(engine), {lumo::FilterType_Rosy, nullptr, nullptr},
+                                [] { return EffectsManager::getInstance()->getRosyLookupPath(); }) {}
+
+void EffectsFilter::setFilter(const char* path) {
+    const std::string table = path ? path : "";
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPath = table;
+    }
+    enable(isTable(table));
+}
+
+void EffectsFilter::onHandle(lumo::IFilterRef& handle) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        path = mPath;
+    }
+    if (isTable(path)) sendTable(handle, path);
+}
