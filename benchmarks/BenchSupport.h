@@ -4,6 +4,7 @@
 #pragma once
 
 #include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/LumoEngine.h"
 #include "core/LumoService.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
@@ -101,5 +103,34 @@ public:
 private:
     std::vector<double> mValues;
 };
+
+// Renders `frame` through `effect`, through `plain` (the same chain without the effect) and copies
+// it once, alternately for the benchmark's iterations, after a few warming frames. Sets the
+// counters frame_ms, frame_max_ms, plain_ms and copy_ms (medians, and the effect's maximum), ratio
+// = frame / copy and effect_copies = (frame - plain) / copy.
+inline void timeBesideCopy(benchmark::State& state, lumo::LumoEngine& effect, lumo::LumoEngine& plain,
+                           CopyPass& copy, lumo::LumoTexture& frame) {
+    for (int i = 0; i < 5; ++i) {  // warm the pools and the programs
+        effect.render(&frame);
+        plain.render(&frame);
+    }
+    Samples effectMs, plainMs, copyMs;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        effect.render(&frame);
+        effectMs.add(msSince(start));
+        start = Clock::now();
+        plain.render(&frame);
+        plainMs.add(msSince(start));
+        copyMs.add(copy.timeMs());
+        state.SetIterationTime(effectMs.last() / 1000.0);
+    }
+    state.counters["frame_ms"] = effectMs.median();
+    state.counters["frame_max_ms"] = effectMs.max();
+    state.counters["plain_ms"] = plainMs.median();
+    state.counters["copy_ms"] = copyMs.median();
+    state.counters["ratio"] = effectMs.median() / copyMs.median();
+    state.counters["effect_copies"] = (effectMs.median() - plainMs.median()) / copyMs.median();
+}
 
 }  // namespace lumobench

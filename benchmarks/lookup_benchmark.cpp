@@ -1,9 +1,8 @@
 // One colour filter (lookup table, type 4100) at 1280 x 720: an engine frame with it, the same
 // engine frame without it and one bare full-frame copy pass, timed alternately in the same loop.
 //
-// Counters (medians per iteration): frame_ms, plain_ms, copy_ms; ratio = frame / copy and
-// effect_copies = (frame - plain) / copy, what the filter adds in full-frame copies (one pass
-// reading the frame and two table texels).
+// Counters (lumobench::timeBesideCopy): effect_copies is what the filter adds in full-frame
+// copies, one pass that reads the frame and two table texels per pixel.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,9 +14,6 @@
 #include "support/GLTestSupport.h"
 
 namespace {
-
-using lumobench::Clock;
-using lumobench::msSince;
 
 void BM_LookupBesideCopy(benchmark::State& state) {
     const int width = 1280, height = 720;
@@ -45,26 +41,7 @@ void BM_LookupBesideCopy(benchmark::State& state) {
     plain.init(width, height);
 
     lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
-    for (int i = 0; i < 5; ++i) {
-        effect.render(&frame);
-        plain.render(&frame);
-    }
-    lumobench::Samples effectMs, plainMs, copyMs;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        effect.render(&frame);
-        effectMs.add(msSince(start));
-        start = Clock::now();
-        plain.render(&frame);
-        plainMs.add(msSince(start));
-        copyMs.add(copy.timeMs());
-        state.SetIterationTime(effectMs.last() / 1000.0);
-    }
-    state.counters["frame_ms"] = effectMs.median();
-    state.counters["plain_ms"] = plainMs.median();
-    state.counters["copy_ms"] = copyMs.median();
-    state.counters["ratio"] = effectMs.median() / copyMs.median();
-    state.counters["effect_copies"] = (effectMs.median() - plainMs.median()) / copyMs.median();
+    lumobench::timeBesideCopy(state, effect, plain, copy, frame);
 
     delete ref;
     effect.unInit();

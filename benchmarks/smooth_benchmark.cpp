@@ -2,11 +2,9 @@
 // one engine frame with the effects, the same engine frame without them and one bare full-frame
 // copy pass, timed alternately in the same loop.
 //
-// Counters (per iteration): frame_ms (median) and frame_max_ms with the effects, plain_ms
-// (median) without them, copy_ms (median); ratio = frame / copy and effect_copies = (frame -
-// plain) / copy, what the effects add in full-frame copies. The guided variant reads a
-// quarter-size frame back every fifth frame with a face: that shows in the maximum, not in the
-// median.
+// Counters (lumobench::timeBesideCopy): effect_copies is what the effects add in full-frame
+// copies. The guided variant reads a quarter-size frame back every fifth frame with a face: that
+// shows in frame_max_ms, not in the medians.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -20,9 +18,6 @@
 #include "support/PublishedFace.h"
 
 namespace {
-
-using lumobench::Clock;
-using lumobench::msSince;
 
 // range(0): 0 the guided variant, 1 the bilateral one (performance on); range(1): 1 with
 // whitening (the bundled table).
@@ -58,27 +53,7 @@ void BM_SmoothBesideCopy(benchmark::State& state) {
     plain.init(width, height);
 
     lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
-    for (int i = 0; i < 5; ++i) {  // warm the pools and the programs
-        effect.render(&frame);
-        plain.render(&frame);
-    }
-    lumobench::Samples effectMs, plainMs, copyMs;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        effect.render(&frame);
-        effectMs.add(msSince(start));
-        start = Clock::now();
-        plain.render(&frame);
-        plainMs.add(msSince(start));
-        copyMs.add(copy.timeMs());
-        state.SetIterationTime(effectMs.last() / 1000.0);
-    }
-    state.counters["frame_ms"] = effectMs.median();
-    state.counters["frame_max_ms"] = effectMs.max();
-    state.counters["plain_ms"] = plainMs.median();
-    state.counters["copy_ms"] = copyMs.median();
-    state.counters["ratio"] = effectMs.median() / copyMs.median();
-    state.counters["effect_copies"] = (effectMs.median() - plainMs.median()) / copyMs.median();
+    lumobench::timeBesideCopy(state, effect, plain, copy, frame);
 
     for (lumo::IFilterRef* ref : refs) delete ref;
     effect.unInit();
