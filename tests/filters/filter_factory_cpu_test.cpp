@@ -68,9 +68,11 @@ const ClassRow kClassRows[] = {
     {2010, "lumo:filter:SegmentFilter", 1000, 4001, true, false, -1, true},
     {2086, "lumo:filter:FaceMeshFilter", 999, 0, true, false, -1, true},
     {3000, "lumo:filter:FaceLiftingFilter", 1002, 3050, true, false, -1, false},
+    {3001, "lumo:filter:FaceWhiteningFilter", 1000, 0, true, false, -1, true},
     {3002, "lumo:filter:GuidedFilter", 1000, 3020, true, false, -1, true},  // performance off
     {3003, "lumo:filter:BigEyeFilter", 1002, 3050, true, false, -1, false},
     {3004, "lumo:filter:SharpenFilter", 1000, 0, true, false, -1, true},
+    {3005, "lumo:filter:RosyFilter", 1000, 0, true, false, -1, true},
     {3008, "lumo:filter:SkinDetectFilter", 1000, 0, true, false, -1, true},
     {3011, "lumo:filter:FaceLiftingFilter_VSH", 1000, 2086, true, false, -1, true},
     {3012, "lumo:filter:FaceLiftingFilter_Line", 1002, 2086, true, false, -1, true},
@@ -83,6 +85,7 @@ const ClassRow kClassRows[] = {
     {4001, "lumo:filter:SegmentCompositeFilter", 1001, 2010, false, false, 10005, true},
     {4011, "lumo:filter:ChromaKeyFilter", 1000, 0, true, false, -1, true},
     {4013, "lumo:filter:BackgroundFilter", 1010, 0, true, false, -1, true},
+    {4100, "lumo:filter:LookupFilter", 5000, 0, true, false, -1, true},
     {10001, "lumo:filter:LandmarkFilter", 1000, 2086, true, false, -1, true},
     {10021, "lumo:filter:MogicLightFilter", 1000, 0, true, false, -1, true},
 };
