@@ -179,6 +179,7 @@ bool Sprite::setupProgramState() {
     _programState = new backend::ProgramState(program);
     _mvpMatrixLocation = program->getBuiltinUniformLocation(backend::MVP_MATRIX);
     _textureLocation = program->getBuiltinUniformLocation(backend::TEXTURE);
+    _effectTypeLocation = program->getBuiltinUniformLocation(backend::EFFECT_TYPE);
     return true;
 }
 
@@ -186,6 +187,13 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_texture || _rect.size.width <= 0 || _rect.size.height <= 0 || !setupProgramState()) return;
     const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _programState->setUniform(_mvpMatrixLocation, projection.m, sizeof(projection.m));
+    // The renderer copies the background and sets the mode's uniform only for a non-zero mode;
+    // a sprite set back to 0 must not keep drawing with its last mode.
+    _programState->setBlendMode(_quonBlendMode);
+    if (_quonBlendMode == 0) {
+        const int none = 0;
+        _programState->setUniform(_effectTypeLocation, &none, sizeof(none));
+    }
     _programState->setTexture(_textureLocation, 0, _texture->getBackendTexture());
     TrianglesCommand::Triangles triangles;
     triangles.verts = reinterpret_cast<const V3F_C4B_T2F*>(&_quad);

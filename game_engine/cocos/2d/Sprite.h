@@ -50,7 +50,8 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
-    // Blend mode against what is already drawn behind the sprite (0 none).
+    // Blend mode against what is already drawn behind the sprite: 0 none, 1..16 the modes of the
+    // blend library (QuonBlendLibrary.h); any other value draws the sprite red.
     virtual void setQuonBlendMode(int mode) { _quonBlendMode = mode; }
     int getQuonBlendMode() const { return _quonBlendMode; }
 
@@ -84,6 +85,7 @@ protected:
     backend::ProgramState* _programState = nullptr;
     int _mvpMatrixLocation = -1;
     int _textureLocation = -1;
+    int _effectTypeLocation = -1;
 };
 
 }  // namespace cocos2d

@@ -76,6 +76,7 @@ void Director::setOpenGLView(GLView* view) {
     setRetained(_openGLView, view);
     if (!_openGLView) return;
     _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _renderer->init();
     setGLDefaultValues();
 }
 

@@ -1,22 +1,46 @@
 #include "cocos/renderer/Renderer.h"
 
+#include <algorithm>
+
 #include "cocos/renderer/TrianglesCommand.h"
 #include "cocos/renderer/backend/CommandBufferGL.h"
+#include "cocos/renderer/backend/ProgramState.h"
 #include "game_engine_changes/Log.h"
 
 namespace cocos2d {
 
-Renderer::Renderer() : _commandBuffer(new backend::CommandBufferGL()) {}
+namespace {
 
-Renderer::~Renderer() { _commandBuffer->release(); }
+bool blends(const TrianglesCommand* command) {
+    return command->getProgramState() && command->getProgramState()->getBlendMode() != 0;
+}
+
+// Far beyond any framebuffer, and safe to convert to int (a script may place a node anywhere).
+float limited(float coordinate) { return std::max(-1.0e7f, std::min(1.0e7f, coordinate)); }
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+    if (_commandBuffer) _commandBuffer->release();
+}
+
+void Renderer::init() {
+    if (_commandBuffer) _commandBuffer->release();
+    _commandBuffer = new backend::CommandBufferGL();
+}
 
 void Renderer::beginFrame() {
+    if (!_commandBuffer) return;
     _commandBuffer->beginFrame();
     _commandBuffer->setViewport(_viewport.x, _viewport.y, _viewport.w, _viewport.h);
     _commandBuffer->setDepthTest(_depthTestEnabled);
 }
 
-void Renderer::clear(const Color4F& color) { _commandBuffer->clear(color); }
+void Renderer::clear(const Color4F& color) {
+    if (_commandBuffer) _commandBuffer->clear(color);
+}
 
 void Renderer::addCommand(TrianglesCommand* command) {
     if (command->getTriangles().vertCount > VBO_SIZE) {
@@ -33,8 +57,11 @@ void Renderer::render() {
     size_t batchVertices = 0;
     for (TrianglesCommand* command : _queue) {
         const size_t vertices = command->getTriangles().vertCount;
-        if (!_batchQueue.empty() &&
-            (!command->hasSameMaterial(*_batchQueue.front()) || batchVertices + vertices > VBO_SIZE)) {
+        // A blending command copies the background of its own region, and the batch is drawn
+        // with its first command's state: it shares a batch with neither neighbour.
+        if (!_batchQueue.empty() && (blends(command) || blends(_batchQueue.front()) ||
+                                     !command->hasSameMaterial(*_batchQueue.front()) ||
+                                     batchVertices + vertices > VBO_SIZE)) {
             drawBatchedTriangles();
             batchVertices = 0;
         }
@@ -45,7 +72,9 @@ void Renderer::render() {
     _queue.clear();
 }
 
-void Renderer::endFrame() { _commandBuffer->endFrame(); }
+void Renderer::endFrame() {
+    if (_commandBuffer) _commandBuffer->endFrame();
+}
 
 void Renderer::setViewPort(int x, int y, unsigned int w, unsigned int h) {
     _viewport.x = x;
@@ -56,6 +85,10 @@ void Renderer::setViewPort(int x, int y, unsigned int w, unsigned int h) {
 
 void Renderer::drawBatchedTriangles() {
     if (_batchQueue.empty()) return;
+    if (!_commandBuffer) {
+        _batchQueue.clear();
+        return;
+    }
     _verts.clear();
     _indices.clear();
     for (const TrianglesCommand* command : _batchQueue) {
@@ -75,10 +108,39 @@ void Renderer::drawBatchedTriangles() {
     _commandBuffer->setIndexBuffer(_indices.data(), _indices.size());
     _commandBuffer->setProgramState(first->getProgramState());
     _commandBuffer->setBlendFunc(first->getBlendType());
+    if (blends(first)) prepareBlendBackground(*first);
     _commandBuffer->drawElements(_indices.size(), 0);
     ++_drawnBatches;
     _drawnVertices += _verts.size();
     _batchQueue.clear();
+}
+
+void Renderer::prepareBlendBackground(const TrianglesCommand& command) {
+    // The command's bounding box in world coordinates, which are framebuffer pixels here (the
+    // design size is the frame size).
+    float minX = 9999, maxX = -9999, minY = 9999, maxY = -9999;
+    const float* m = command.getModelView().m;
+    const TrianglesCommand::Triangles& triangles = command.getTriangles();
+    for (unsigned int i = 0; i < triangles.vertCount; ++i) {
+        const Vec3& v = triangles.verts[i].vertices;
+        const float x = limited(m[0] * v.x + m[4] * v.y + m[12]);
+        const float y = limited(m[1] * v.x + m[5] * v.y + m[13]);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Half as large again around its centre, then clamped to the viewport.
+    const int width = static_cast<int>(static_cast<int>(maxX - minX) * 1.5f);
+    const int height = static_cast<int>(static_cast<int>(maxY - minY) * 1.5f);
+    const int x0 = static_cast<int>((minX + maxX) * 0.5f) - width / 2;
+    const int y0 = static_cast<int>((minY + maxY) * 0.5f) - height / 2;
+    const int viewportWidth = static_cast<int>(_viewport.w), viewportHeight = static_cast<int>(_viewport.h);
+    const int x = std::max(x0, 0);
+    const int w = x0 + width > viewportWidth ? viewportWidth - x : width + std::min(x0, 0);
+    const int y = std::max(y0, 0);
+    const int h = y0 + height > viewportHeight ? viewportHeight - y : height + std::min(y0, 0);
+    _commandBuffer->prepareBlendBackground(x, y, w, h);
 }
 
 }  // namespace cocos2d

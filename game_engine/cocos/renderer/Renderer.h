@@ -1,6 +1,9 @@
 // Draws the frame's triangles commands in the order nodes added them. Consecutive commands of one
 // material go into one batch: their vertices are moved into world space on the CPU, appended to
 // one vertex and index buffer, and drawn with one call using the first command's program state.
+// A command whose program state has a blend mode is a batch of its own: just before it is drawn,
+// the framebuffer behind it (1.5 times its bounding box, within the viewport) is copied into the
+// command buffer's back texture for its fragment program to blend with.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,10 @@ public:
     Renderer();
     ~Renderer();
 
+    // Makes a new command buffer, whose back texture takes the director's visible size: the
+    // director calls it whenever it is given a GL view. Nothing is drawn before the first call.
+    void init();
+
     // Before anything is drawn: GL state, viewport.
     void beginFrame();
     void clear(const Color4F& color);
@@ -47,12 +54,14 @@ public:
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
 
+    // Null until init.
     backend::CommandBufferGL* getCommandBuffer() const { return _commandBuffer; }
 
 protected:
     void drawBatchedTriangles();
+    void prepareBlendBackground(const TrianglesCommand& command);
 
-    backend::CommandBufferGL* _commandBuffer;
+    backend::CommandBufferGL* _commandBuffer = nullptr;
     std::vector<TrianglesCommand*> _queue;
     std::vector<TrianglesCommand*> _batchQueue;
     std::vector<V3F_C4B_T2F> _verts;

@@ -51,6 +51,8 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, backend::PixelFor
     descriptor.width = static_cast<uint32_t>(pixelsWide);
     descriptor.height = static_cast<uint32_t>(pixelsHigh);
     descriptor.samplerDescriptor = sampler(_antialiasEnabled);
+    // Given pixels replace the storage at once: no zeros first.
+    descriptor.zeroFill = data == nullptr;
     _texture->updateTextureDescriptor(descriptor);
     if (data) _texture->updateData(static_cast<const uint8_t*>(data), pixelsWide, pixelsHigh, 0);
     _pixelFormat = pixelFormat;

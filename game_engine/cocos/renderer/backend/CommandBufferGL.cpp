@@ -1,18 +1,34 @@
 #include "cocos/renderer/backend/CommandBufferGL.h"
 
+#include <algorithm>
+
+#include "cocos/base/Director.h"
 #include "cocos/renderer/backend/ProgramGL.h"
 #include "cocos/renderer/backend/ProgramState.h"
+#include "cocos/renderer/backend/Texture2DGL.h"
+#include "game_engine_changes/Log.h"
 
 namespace cocos2d {
 namespace backend {
 
-CommandBufferGL::CommandBufferGL() = default;
+CommandBufferGL::CommandBufferGL() {
+    const Size visible = Director::getInstance()->getVisibleSize();
+    TextureDescriptor descriptor;
+    descriptor.width = static_cast<uint32_t>(std::max(0, static_cast<int>(visible.width)));
+    descriptor.height = static_cast<uint32_t>(std::max(0, static_cast<int>(visible.height)));
+    // Linear, clamped to the edge (the sampler's defaults); every texel read is copied first.
+    descriptor.zeroFill = false;
+    _backTexture = Device::getInstance()->newTexture(descriptor);
+    log("CommandBufferGL back texture width:%d height%d textureID:%d", _backTexture->getWidth(),
+        _backTexture->getHeight(), static_cast<int>(_backTexture->getHandler()));
+}
 
 CommandBufferGL::~CommandBufferGL() {
     setRetained(_programState, static_cast<ProgramState*>(nullptr));
     if (_vertexArray) glDeleteVertexArrays(1, &_vertexArray);
     if (_vertexBuffer) glDeleteBuffers(1, &_vertexBuffer);
     if (_indexBuffer) glDeleteBuffers(1, &_indexBuffer);
+    _backTexture->release();
 }
 
 void CommandBufferGL::beginFrame() {
@@ -91,6 +107,31 @@ void CommandBufferGL::drawElements(size_t count, size_t offset) {
     _programState->apply();
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(offset * sizeof(uint16_t)));
+}
+
+void CommandBufferGL::prepareBlendBackground(int x, int y, int width, int height) {
+    if (!_programState || !_programState->getProgram()) return;
+    ProgramGL* program = _programState->getProgram();
+    const int mode = _programState->getBlendMode();
+    _programState->setUniform(program->getBuiltinUniformLocation(EFFECT_TYPE), &mode, sizeof(mode));
+    if (mode == 0) return;
+
+    // Only the part inside the back texture can be copied: a view resized after this buffer was
+    // made may be larger than it.
+    const int x1 = std::min(x + width, _backTexture->getWidth()), y1 = std::min(y + height, _backTexture->getHeight());
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    if (x1 > x && y1 > y) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, _backTexture->getHandler());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, x, y, x1 - x, y1 - y);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    _programState->setTexture(program->getBuiltinUniformLocation(TEXTURE3), 3, _backTexture);
+    const float backWidth = static_cast<float>(_backTexture->getWidth());
+    const float backHeight = static_cast<float>(_backTexture->getHeight());
+    _programState->setUniform(program->getUniformLocation("u_width"), &backWidth, sizeof(backWidth));
+    _programState->setUniform(program->getUniformLocation("u_height"), &backHeight, sizeof(backHeight));
 }
 
 void CommandBufferGL::endFrame() {

@@ -2,6 +2,7 @@
 
 #include "cocos/renderer/backend/ProgramGL.h"
 #include "cocos/renderer/backend/ShaderSources.h"
+#include "game_engine_changes/BlendShaderSources.h"
 
 namespace cocos2d {
 namespace backend {
@@ -11,7 +12,10 @@ ProgramCache* s_programCache = nullptr;
 }
 
 ProgramCache* ProgramCache::getInstance() {
-    if (!s_programCache) s_programCache = new ProgramCache();
+    if (!s_programCache) {
+        buildBlendShaderSources();
+        s_programCache = new ProgramCache();
+    }
     return s_programCache;
 }
 

@@ -10,7 +10,7 @@ namespace backend {
 namespace {
 
 const char* const kBuiltinUniformNames[UNIFORM_MAX] = {
-    "u_MVPMatrix", "u_texture", "u_texture1", "", "u_textColor", "u_effectType", "u_effectColor",
+    "u_MVPMatrix", "u_texture", "u_texture1", "", "u_texture3", "u_textColor", "u_effectType", "u_effectColor",
 };
 
 std::string infoLog(GLuint object, bool isProgram) {

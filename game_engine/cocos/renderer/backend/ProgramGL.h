@@ -13,8 +13,19 @@
 namespace cocos2d {
 namespace backend {
 
-// The built-in uniforms, in list order; the third texture slot is reserved.
-enum Uniform { MVP_MATRIX, TEXTURE, TEXTURE1, TEXTURE2, TEXT_COLOR, EFFECT_TYPE, EFFECT_COLOR, UNIFORM_MAX };
+// The built-in uniforms, in list order; the third texture slot is reserved. TEXTURE3 is the
+// background that blending sprite programs read, EFFECT_TYPE their blend mode.
+enum Uniform {
+    MVP_MATRIX,
+    TEXTURE,
+    TEXTURE1,
+    TEXTURE2,
+    TEXTURE3,
+    TEXT_COLOR,
+    EFFECT_TYPE,
+    EFFECT_COLOR,
+    UNIFORM_MAX
+};
 enum Attribute { POSITION, COLOR, TEXCOORD, ATTRIBUTE_MAX };
 
 struct UniformInfo {

@@ -20,7 +20,8 @@ public:
     explicit ProgramState(ProgramGL* program);
     ~ProgramState() override;
 
-    // A new state (one reference, owned by the caller) with the same program, values and textures.
+    // A new state (one reference, owned by the caller) with the same program, values and
+    // textures; its blend mode starts at 0.
     ProgramState* clone() const;
     ProgramGL* getProgram() const { return _program; }
 
@@ -32,6 +33,11 @@ public:
     // Makes the program current and sets every value and texture.
     void apply() const;
 
+    // The blend mode of the sprite drawn with this state (0 none): the renderer copies the
+    // background for a batch whose first state has a non-zero mode.
+    void setBlendMode(int mode) { _blendMode = mode; }
+    int getBlendMode() const { return _blendMode; }
+
 private:
     struct TextureBinding {
         int slot;
@@ -40,6 +46,7 @@ private:
     ProgramGL* _program;
     std::map<int, std::vector<uint8_t>> _uniforms;
     std::map<int, TextureBinding> _textures;
+    int _blendMode = 0;
 };
 
 }  // namespace backend

@@ -1,6 +1,7 @@
-// The engine's built-in shader sources (GLSL ES 1.00). The fragment sources are pointers so that
-// they can be replaced before the program cache builds its programs; the Lua bindings export the
-// current texts as "cc.positionTextureColor_frag" and "cc.etc1_frag".
+// The engine's built-in shader sources (GLSL ES 1.00). The fragment sources are pointers: making
+// the program cache replaces the two texts below by their blend-mode versions
+// (game_engine_changes/BlendShaderSources), which every sprite program is then built from; the Lua
+// bindings export the current texts as "cc.positionTextureColor_frag" and "cc.etc1_frag".
 #pragma once
 
 namespace cocos2d {

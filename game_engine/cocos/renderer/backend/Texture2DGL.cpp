@@ -1,5 +1,8 @@
 #include "cocos/renderer/backend/Texture2DGL.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace cocos2d {
 namespace backend {
 
@@ -58,9 +61,15 @@ void Texture2DGL::updateTextureDescriptor(const TextureDescriptor& descriptor) {
     updateSamplerDescriptor(descriptor.samplerDescriptor);
     if (descriptor.width == 0 || descriptor.height == 0 || bitsPerElement(descriptor.textureFormat) == 0) return;
     const GLenum format = glFormat(descriptor.textureFormat);
+    std::vector<uint8_t> zeros;
+    if (descriptor.zeroFill && !descriptor.isExternal)
+        zeros.assign(static_cast<size_t>(descriptor.width) * descriptor.height * bitsPerElement(descriptor.textureFormat) / 8, 0);
     glBindTexture(GL_TEXTURE_2D, _texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(descriptor.width),
-                 static_cast<GLsizei>(descriptor.height), 0, format, GL_UNSIGNED_BYTE, nullptr);
+                 static_cast<GLsizei>(descriptor.height), 0, format, GL_UNSIGNED_BYTE,
+                 zeros.empty() ? nullptr : zeros.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -15,8 +15,8 @@ public:
     explicit Texture2DGL(const TextureDescriptor& descriptor);
     ~Texture2DGL() override;
 
-    // Formats, filters and wrap modes from the descriptor, and level-0 storage of its size
-    // (allocated without data) when the size is not empty.
+    // Formats, filters and wrap modes from the descriptor, and level-0 storage of its size when
+    // the size is not empty: zeros with zeroFill, otherwise allocated without data.
     void updateTextureDescriptor(const TextureDescriptor& descriptor);
     void updateSamplerDescriptor(const SamplerDescriptor& sampler);
     // Uploads rows of `width` pixels in the texture's format, top row first.

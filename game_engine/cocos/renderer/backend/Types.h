@@ -36,6 +36,13 @@ struct TextureDescriptor {
     uint32_t height = 0;
     uint32_t depth = 0;
     SamplerDescriptor samplerDescriptor;
+    // GL texture name to adopt when isExternal is set: made and deleted by its owner outside the
+    // engine, never generated, re-specified or deleted here.
+    uint32_t externalTextureId = 0;
+    bool isExternal = false;
+    // Storage of a sized texture starts as zeros (transparent black); false leaves it undefined
+    // until written, which saves the upload where every texel is written before it is read.
+    bool zeroFill = true;
 };
 
 // Bytes per pixel of a format; 0 for NONE and AUTO.

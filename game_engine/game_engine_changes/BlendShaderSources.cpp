@@ -1,0 +1,78 @@
+#include "game_engine_changes/BlendShaderSources.h"
+
+#include <cstring>
+#include <vector>
+
+#include "QuonBlendLibrary.h"
+#include "cocos/renderer/backend/ShaderSources.h"
+
+namespace cocos2d {
+
+namespace {
+
+const char kPositionTextureColorMain[] = R"(
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform sampler2D u_texture3;
+uniform int u_effectType;
+uniform float u_width;
+uniform float u_height;
+void main() {
+    vec4 blendColor = v_fragmentColor * texture2D(u_texture, v_texCoord);
+    vec4 baseColor = texture2D(u_texture3, vec2(gl_FragCoord.x / u_width, gl_FragCoord.y / u_height));
+    gl_FragColor = quon_blend(baseColor, blendColor, u_effectType);
+}
+)";
+
+// Alpha from the red channel of a second texture.
+const char kEtc1Main[] = R"(
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+uniform sampler2D u_texture1;
+uniform sampler2D u_texture3;
+uniform int u_effectType;
+uniform float u_width;
+uniform float u_height;
+void main() {
+    vec4 blendColor = v_fragmentColor *
+        vec4(texture2D(u_texture, v_texCoord).rgb, texture2D(u_texture1, v_texCoord).r);
+    vec4 baseColor = texture2D(u_texture3, vec2(gl_FragCoord.x / u_width, gl_FragCoord.y / u_height));
+    gl_FragColor = quon_blend(baseColor, blendColor, u_effectType);
+}
+)";
+
+struct BlendShaderBuffers {
+    std::vector<char> positionTextureColor;
+    std::vector<char> etc1;
+    bool built = false;
+};
+
+// Room for the library, the main and the terminator (each array's size counts its own).
+BlendShaderBuffers allocateBlendShaderSources() {
+    BlendShaderBuffers buffers;
+    buffers.positionTextureColor.resize(sizeof(kQuonBlendLibrary) + sizeof(kPositionTextureColorMain) - 1);
+    buffers.etc1.resize(sizeof(kQuonBlendLibrary) + sizeof(kEtc1Main) - 1);
+    return buffers;
+}
+
+BlendShaderBuffers gBlendShaderBuffers = allocateBlendShaderSources();
+
+const char* fill(std::vector<char>& buffer, const char* main) {
+    std::memcpy(buffer.data(), kQuonBlendLibrary, sizeof(kQuonBlendLibrary) - 1);
+    std::strcpy(buffer.data() + sizeof(kQuonBlendLibrary) - 1, main);
+    return buffer.data();
+}
+
+}  // namespace
+
+void buildBlendShaderSources() {
+    BlendShaderBuffers& buffers = gBlendShaderBuffers;
+    if (buffers.built) return;
+    positionTextureColor_frag = fill(buffers.positionTextureColor, kPositionTextureColorMain);
+    etc1_frag = fill(buffers.etc1, kEtc1Main);
+    buffers.built = true;
+}
+
+}  // namespace cocos2d

@@ -1,0 +1,13 @@
+// The sprite fragment programs with blend modes. Each is the blend library followed by a main
+// that takes the sprite's colour, the background behind the fragment ("u_texture3", a copy of the
+// framebuffer of "u_width" x "u_height" pixels) and blends the two by "u_effectType"; with mode 0
+// the result is the plain sprite colour (vertex colour times texture colour).
+#pragma once
+
+namespace cocos2d {
+
+// Points positionTextureColor_frag and etc1_frag at the blend versions. The program cache calls it
+// when it is made, before it builds a program; calls after the first change nothing.
+void buildBlendShaderSources();
+
+}  // namespace cocos2d
