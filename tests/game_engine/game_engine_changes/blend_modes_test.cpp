@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cocos/cocos2d.h"
-#include "cocos/renderer/backend/ShaderSources.h"
 #include "support/FaceTestSupport.h"
 #include "support/GLTestSupport.h"
 #include "support/GameEngineTestSupport.h"
 #include "support/GoldenImage.h"
+#include "support/MemoryFileIO.h"
 
 using cocos2d::Color4F;
 using cocos2d::Scene;
@@ -339,10 +339,37 @@ TEST_F(BlendModeTest, BothSpriteProgramsAreBuiltFromTheBlendLibrary) {
         EXPECT_GE(program->getBuiltinUniformLocation(backend::EFFECT_TYPE), 0);
         EXPECT_GE(program->getUniformLocation("u_width"), 0);
     }
-    for (const char* source : {cocos2d::positionTextureColor_frag, cocos2d::etc1_frag}) {
-        const std::string text(source);
-        EXPECT_EQ(text.rfind("#ifdef GL_ES\nprecision mediump float;\n#endif\n", 0), 0u);
-        EXPECT_NE(text.find("quon_blend(baseColor, blendColor, u_effectType)"), std::string::npos);
+}
+
+TEST(BlendModeLuaTest, AScriptGivesASpriteItsModeAndSeesTheBlendSources) {
+    lumotest::HostContext host;
+    ASSERT_TRUE(host.ok());
+    lumotest::FrameTarget target(kWidth, kHeight);
+    lumotest::ScratchDirectory files("blend_lua");
+    files.write("tile.png", lumotest::encodePng(1, 1, 4, {kSprite.r, kSprite.g, kSprite.b, kSprite.a}));
+    lumotest::InstalledLuaEngine lua;
+    lumotest::LaunchedDirector director(kWidth, kHeight);
+    cocos2d::FileUtils::getInstance()->addSearchPath(files.path());
+    director->setClearColor(
+        Color4F(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f, 1.0f));
+
+    ASSERT_EQ(lua.run("local scene = cc.Scene:create()\n"
+                      "local sprite = cc.Sprite:create('tile.png')\n"
+                      "sprite:setScale(40):setPosition(160, 120):setQuonBlendMode(10)\n"
+                      "scene:addChild(sprite)\n"
+                      "cc.Director:getInstance():runWithScene(scene)\n"
+                      "frag = cc.positionTextureColor_frag\n"
+                      "etc1 = cc.etc1_frag\n"),
+              0);
+    director->mainLoop(1.0f / 60);
+
+    const Rgba drawn = target.read().at(160, 120), expected = expectedPixel(10, kBackground, kSprite);
+    EXPECT_LE(channelDifference(drawn, expected), 2) << describe(drawn) << ", expected " << describe(expected);
+    for (const char* name : {"frag", "etc1"}) {
+        EXPECT_EQ(lua.globalString(name).rfind("#ifdef GL_ES\nprecision mediump float;", 0), 0u) << name;
+        EXPECT_NE(lua.globalString(name).find("gl_FragColor = quon_blend(baseColor, blendColor, u_effectType);"),
+                  std::string::npos)
+            << name;
     }
 }
 
