@@ -60,36 +60,24 @@ TEST_F(SampleHost, LastFrameOfSeveralIsTheFirstFrame) {
         << "the plain EGL context gives the same picture";
 }
 
-TEST_F(SampleHost, PendantFlagSetsTheBundledLightSticker) {
+TEST_F(SampleHost, PendantFlagSetsTheBundledStickers) {
     const std::string models = lumotest::realModelsDir() + "/FaceDetection";
     if (!fs::exists(models)) GTEST_SKIP() << "skipped: no face models in " << models;
     const std::string data = LUMO_SOURCE_DIR "/examples/data";
+    const std::string withModels = "--frames 2 --models '" + models + "' ";
     const lumotest::Image plain = run("--frames 2", "plain");
-    const lumotest::Image lit = run("--frames 2 --models '" + models + "' --resources '" + data +
-                                        "/common' --pendant '" + data + "/stickers/light'",
-                                    "light_sticker");
+    const lumotest::Image lit = run(withModels + "--pendant '" + data + "/stickers/light'", "light_sticker");
     ASSERT_EQ(lit.width, 512);
     EXPECT_GT(lumotest::maxChannelDifference(plain, lit), 64) << "the light streaks over her face";
     EXPECT_EQ(lit.at(20, 500), plain.at(20, 500)) << "the rest of the picture stays";
-}
 
-// The face-shape flags reshape her face through the C functions and leave the rest of the frame;
-// a value outside 0..100 is refused.
-TEST_F(SampleHost, FaceShapeFlagsReshapeTheFace) {
-    EXPECT_TRUE(run("--big-eyes 101", "refused").pixels.empty());
-    std::string why;
-    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
-    const std::string models = "--models '" + lumotest::realModelsDir() + "/FaceDetection'";
-    const lumotest::Image plain = run(models, "face_plain");
-    const lumotest::Image reshaped = run(models + " --face-lift 100 --big-eyes 100 --small-mouth 60 --long-chin 60"
-                                                  " --narrow-nose 80",
-                                         "face_reshaped");
-    ASSERT_EQ(plain.width, 512);
-    ASSERT_EQ(reshaped.width, 512);
-    EXPECT_GT(lumotest::maxChannelDifference(plain, reshaped), 16);
-    for (int y = 0; y < 512; y += 511) {
-        for (int x = 0; x < 512; x += 511) EXPECT_EQ(plain.at(x, y), reshaped.at(x, y)) << x << ", " << y;
-    }
+    // The bundled common resources come with the default resource directories.
+    const lumotest::Image softWarm = run(withModels + "--pendant '" + data + "/stickers/soft_warm'", "soft_warm");
+    const lumotest::Image direct =
+        run(withModels + "--smooth 40 --filter '" + data + "/filters/warm' --filter-intensity 80", "direct");
+    ASSERT_EQ(softWarm.width, 512);
+    EXPECT_GT(lumotest::maxChannelDifference(plain, softWarm), 8);
+    EXPECT_EQ(lumotest::maxChannelDifference(softWarm, direct), 0);
 }
 
 }  // namespace

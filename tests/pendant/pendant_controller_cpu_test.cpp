@@ -18,6 +18,7 @@
 #include "pendant/ColourInitData.h"
 #include "support/AITestSupport.h"
 #include "support/LogCapture.h"
+#include "support/MemoryFileIO.h"
 #include "support/PublishedFace.h"
 #include "support/StickerDirectory.h"
 #include "support/TestFilters.h"
@@ -335,6 +336,89 @@ TEST_P(PendantTablePathTest, StaysInsideTheStickerOrIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, PendantTablePathTest, ::testing::ValuesIn(kTablePaths),
                          [](const ::testing::TestParamInfo<TablePathCase>& info) { return std::string(info.param.name); });
+
+// An identity table: 8 x 8 squares of 64 x 64, blue by square, red across, green down.
+std::string identityLookupTable() {
+    std::vector<uint8_t> pixels(512 * 512 * 4);
+    for (int y = 0; y < 512; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * 512 + x) * 4];
+            p[0] = static_cast<uint8_t>((x % 64) * 255 / 63);
+            p[1] = static_cast<uint8_t>((y % 64) * 255 / 63);
+            p[2] = static_cast<uint8_t>(((y / 64) * 8 + x / 64) * 255 / 63);
+            p[3] = 255;
+        }
+    }
+    return lumotest::encodePng(512, 512, 4, pixels);
+}
+
+// "lut" of the lookup filter (4100), written in the sticker's configuration or, where `common`
+// says so, in the common one: relative to that configuration's directory, or refused and never
+// looked at (a refusal reports what a missing table reports).
+struct LutCase {
+    const char* name;
+    const char* lut;
+    bool common;
+    const char* loaded;  // the image the filter loads, relative to the tree; nullptr: refused
+};
+
+void PrintTo(const LutCase& c, std::ostream* os) { *os << c.name; }
+
+const LutCase kLuts[] = {
+    {"InsideTheSticker", "res/warm.png", false, "sticker/res/warm.png"},
+    {"InsideTheCommonDirectory", "luts/neutral.png", true, "common/luts/neutral.png"},
+    {"TableDirectory", "res/table", false, "sticker/res/table/image.png"},
+    {"LinkIntoCommon", "res/shared.png", false, "common/luts/neutral.png"},
+    {"ParentOut", "../outside/secret.png", false, nullptr},
+    {"Absolute", "/OUTSIDE/secret.png", false, nullptr},
+    {"LinkOut", "res/link.png", false, nullptr},
+    {"TableDirectoryNamingAnImageOut", "res/escape", false, nullptr},
+    {"TableDirectoryLinkedOut", "res/linked_table", false, nullptr},
+};
+
+class PendantLutTest : public PendantControllerTest, public ::testing::WithParamInterface<LutCase> {};
+
+TEST_P(PendantLutTest, StaysInsideTheStickerAndCommonDirectoriesOrIsRefused) {
+    const LutCase& c = GetParam();
+    const std::string table = identityLookupTable();
+    tree.write("sticker/res/warm.png", table);
+    tree.write("sticker/res/table/image.png", table);
+    tree.write("sticker/res/table/config.json", R"({"version": "1", "lut": "image.png"})");
+    tree.write("sticker/res/escape/config.json", R"({"version": "1", "lut": "../../../outside/secret.png"})");
+    tree.write("common/luts/neutral.png", table);
+    tree.write("outside/secret.png", table);
+    tree.write("outside/table/config.json", R"({"version": "1", "lut": "../secret.png"})");
+    tree.link("sticker/res/shared.png", tree.path("common/luts/neutral.png"));
+    tree.link("sticker/res/link.png", tree.path("outside/secret.png"));
+    tree.link("sticker/res/linked_table", tree.path("outside/table"));
+    std::string value = c.lut;
+    if (value.rfind("/OUTSIDE", 0) == 0) value = tree.path("outside") + value.substr(8);
+    writeConfig(c.common ? "common" : "sticker", R"({"type": 4100, "intensity": 80, "lut": ")" + value + R"("})");
+
+    setPendant("sticker");
+    ASSERT_EQ(chainTypes(), std::vector<lumo::FilterType>{4100});
+    EXPECT_EQ(filterOf(4100)->getIntensity(), 80);
+    if (c.loaded) {
+        EXPECT_TRUE(log.contains("create lookupTexture from lookupTablePath=" + tree.path(c.loaded)));
+        EXPECT_TRUE(errors.take().empty());
+    } else {
+        EXPECT_TRUE(log.contains("PendantController lut:" + value + " refused"));
+        EXPECT_EQ(errors.take(), (std::vector<std::pair<int, int>>{{23, 4100}}));
+        EXPECT_FALSE(log.contains("create lookupTexture"));
+    }
+    EXPECT_FALSE(reader.asked("outside")) << "a path out of the sticker is never opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PendantLutTest, ::testing::ValuesIn(kLuts),
+                         [](const ::testing::TestParamInfo<LutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PendantControllerTest, LutOnAFilterWithoutATableIsIgnored) {
+    writeConfig("sticker", R"({"type": 3004, "lut": "../outside/secret.png"})");
+    setPendant("sticker");
+    EXPECT_EQ(chainTypes(), std::vector<lumo::FilterType>{3004});
+    EXPECT_FALSE(log.contains("refused"));
+    EXPECT_TRUE(errors.take().empty());
+}
 
 TEST_F(PendantControllerTest, ColourEntryWithoutATablePathIsMadeOnceWithoutCreationData) {
     std::string tablePath = "<not made>";

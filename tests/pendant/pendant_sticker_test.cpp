@@ -1,8 +1,10 @@
 // Stickers on the portrait through the engine's chain on real GL: a sticker's configuration gives
-// the same frame as making and tuning its filters directly, removing the sticker gives the plain
-// frame back, and a second sticker leaves nothing of the first.
+// the same frame as switching its effects on through the C functions or making and tuning its
+// filters directly, removing the sticker gives the plain frame back, and a second sticker leaves
+// nothing of the first.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "EffectsManager.h"
 #include "core/LumoService.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
+#include "quon_effects.h"
 #include "support/GoldenImage.h"
 #include "support/PortraitEffectTest.h"
 #include "support/PublishedFace.h"
@@ -46,6 +49,48 @@ protected:
     lumotest::ScopedPublishedFace face{lumotest::canonicalPortraitFace()};
     lumo::IFileIO* previousReader = nullptr;
 };
+
+// The portrait through an instance set up by `setup` before its environment exists, all through
+// the C functions, each frame from a fresh copy of the picture.
+Image processThroughC(const Image& input, const std::function<void(quon_effects_handle)>& setup) {
+    quon_effects_handle handle = nullptr;
+    quon_effects_create(&handle);
+    setup(handle);
+    quon_effects_init_env(handle, input.width, input.height);
+    GLuint texture = lumotest::uploadTexture(input);
+    const quon_effects_video_frame_param param{input.width, input.height, 2};
+    for (int frame = 0; frame < 2; ++frame) {
+        lumotest::writeTexture(texture, input);
+        quon_effects_process_texture(handle, static_cast<int>(texture), param);
+    }
+    Image result = lumotest::readTexture(texture, input.width, input.height);
+    lumotest::deleteTexture(texture);
+    quon_effects_uninit_env(handle);
+    quon_effects_destroy(&handle);
+    return result;
+}
+
+TEST_F(StickerEffectTest, SmoothingAndALookupTableEqualSwitchingThemOnDirectly) {
+    const std::string warm = std::string(LUMO_SOURCE_DIR) + "/examples/data/filters/warm/warm_lut.png";
+    const std::string path = sticker("soft_warm", R"({"type": 3002, "intensity": 40},
+                                                    {"type": 4100, "intensity": 80, "lut": "res/warm.png"})");
+    std::filesystem::create_directories(path + "/res");
+    std::filesystem::copy_file(warm, path + "/res/warm.png");
+
+    const Image direct = processThroughC(portrait, [&](quon_effects_handle handle) {
+        const quon_effects_smooth_param smooth{40};
+        quon_effects_set_smooth_param(handle, &smooth);
+        quon_effects_enable_smooth(handle, true);
+        const quon_effects_filter_param filter{80};
+        quon_effects_set_filter_param(handle, &filter);
+        quon_effects_set_filter(handle, warm.c_str());
+    });
+    const Image throughSticker =
+        processThroughC(portrait, [&](quon_effects_handle handle) { quon_effects_set_pendant(handle, path.c_str()); });
+    EXPECT_GT(lumotest::maxChannelDifference(direct, plain), 16) << "the effects change the picture";
+    EXPECT_EQ(lumotest::maxChannelDifference(throughSticker, direct), 0);
+    EXPECT_TRUE(lumotest::matchesGolden("sticker_smooth_40_warm_80", throughSticker));
+}
 
 // The face-shape warp as a host makes it: its handle, two parts set.
 void bigEyesAndLongChin(EffectHarness& harness) {

@@ -8,9 +8,11 @@
 #include "core/LumoContext.h"
 #include "filters/FilterFactory.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
+#include "filters/lookup/LookupFilter.h"
 #include "pendant/ColourInitData.h"
 #include "pendant/StickerPath.h"
 #include "util/JsonUtil.h"
+#include "util/StringUtil.h"
 #include "util/TimeUtil.h"
 
 namespace lumo {
@@ -86,6 +88,36 @@ const rapidjson::Value* memberOf(const rapidjson::Value& entry, FilterType type,
 
 std::string stringOf(const rapidjson::Value& value) { return std::string(value.GetString(), value.GetStringLength()); }
 
+// The whole file through the engine's file reader; null when it cannot be read.
+std::unique_ptr<char[]> readWholeFile(IFileIO* reader, const std::string& path, unsigned* length) {
+    char* buffer = nullptr;
+    *length = 0;
+    if (reader) reader->readFile(path.c_str(), &buffer, length);
+    return std::unique_ptr<char[]>(buffer);
+}
+
+// The table a "lut" value names, relative to the directory of its entry's configuration. A table
+// directory (a path that does not end in ".png") names its image in its own "config.json", which
+// its filter opens: that image must stay inside the roots as well.
+bool resolveLookupTable(IFileIO* reader, const Entry& entry, const std::string& value,
+                        const std::vector<std::string>& roots, std::string* resolved, std::string* why) {
+    if (!resolveInside(entry.directory, value, roots, resolved, why)) return false;
+    if (resolved->empty() || endsWith(*resolved, ".png")) return true;
+    const std::string config = *resolved + "/config.json";
+    if (!reader || !reader->isFileExist(config.c_str())) return true;
+    unsigned length = 0;
+    std::unique_ptr<char[]> text = readWholeFile(reader, config, &length);
+    rapidjson::Document document;
+    // A configuration the filter cannot use is its own error to report.
+    if (!text || !parseJson(text.get(), length, &document) || !document.IsObject()) return true;
+    auto image = document.FindMember("lut");
+    if (image == document.MemberEnd() || !image->value.IsString()) return true;
+    std::string imagePath;
+    if (resolveInside(*resolved, stringOf(image->value), roots, &imagePath, why)) return true;
+    *why = "the image its config.json names: " + *why;
+    return false;
+}
+
 // Reads directory + "/filter.config" into `document` and merges its entries into `entries`.
 void loadFilterConfig(IFileIO* reader, const std::string& directory, rapidjson::Document& document,
                       std::vector<Entry>& entries) {
@@ -95,12 +127,10 @@ void loadFilterConfig(IFileIO* reader, const std::string& directory, rapidjson::
         LUMO_LOGI(LogTag_Pendant, "PendantController file:%s not exist", path.c_str());
         return;
     }
-    char* buffer = nullptr;
     unsigned length = 0;
-    reader->readFile(path.c_str(), &buffer, &length);
-    std::unique_ptr<char[]> owned(buffer);
-    if (!buffer || length == 0) return;
-    if (!parseJson(buffer, length, &document) || !document.IsObject()) {
+    std::unique_ptr<char[]> text = readWholeFile(reader, path, &length);
+    if (!text || length == 0) return;
+    if (!parseJson(text.get(), length, &document) || !document.IsObject()) {
         LUMO_LOGE(LogTag_Pendant, "CocosLuaFilter parse filter config error:%d", static_cast<int>(document.GetParseError()));
         return;
     }
@@ -211,17 +241,30 @@ void PendantController::createFilter(const Entry& entry, const Configuration& co
     int id = manager->createFilter(mContext, type, &ref, colour.get());
     std::unique_ptr<IFilterRef> handle(ref);
     std::shared_ptr<filter::Filter> filter = id < 0 ? nullptr : manager->findById(id);
-    if (filter && handle) applyFilterParams(entry, *handle);
+    if (filter && handle) applyFilterParams(entry, *handle, configuration);
     LUMO_LOGI(LogTag_Pendant, "PendantController createFilter type:%d, time cost:%4.2f", type, currentTimeMs() - start);
     if (filter) mFilters.push_back(filter);
 }
 
-void PendantController::applyFilterParams(const Entry& entry, IFilterRef& handle) {
+void PendantController::applyFilterParams(const Entry& entry, IFilterRef& handle,
+                                          const Configuration& configuration) {
     const rapidjson::Value& value = *entry.value;
     if (const rapidjson::Value* enable = memberOf(value, entry.type, "enable", Json::Bool))
         handle.setEnable(enable->GetBool());
     if (const rapidjson::Value* intensity = memberOf(value, entry.type, "intensity", Json::Int))
         handle.setIntensity(intensity->GetInt());
+    auto* lookup = dynamic_cast<ILookupFilterRef*>(&handle);
+    const rapidjson::Value* lut = lookup ? memberOf(value, entry.type, "lut", Json::String) : nullptr;
+    if (lut) {
+        std::string table, why;
+        if (resolveLookupTable(mContext->getFileIO(), entry, stringOf(*lut), configuration.roots(), &table, &why)) {
+            lookup->setLookupTable(table.c_str());
+        } else {
+            LUMO_LOGE(LogTag_Pendant, "PendantController lut:%s refused, %s", lut->GetString(), why.c_str());
+            // What a missing table reports.
+            mContext->reportError(EngineError_LookupPathInvalid, FilterType_Lookup);
+        }
+    }
     auto* warp = dynamic_cast<IFacialMicroAdjustFilterRef*>(&handle);
     if (entry.type == FilterType_FacialMicroAdjust && warp) {
         for (const auto& part : kFacialParts) {

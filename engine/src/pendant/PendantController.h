@@ -6,13 +6,17 @@
 // chain again.
 //
 // "filter.config": {"filters": [{"type": 3004, "intensity": 40}, ...]}, each entry with an
-// integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer),
-// "tablePath" (string, 10111) and "face_lifting_intensity", "mouth_intensity", "chin_intensity",
-// "big_eye_intensity", "nose_intensity" (integers, the face-shape warp 3050's parts). Entries without an integer "type" are skipped; members of another
-// JSON type are ignored; both are logged. Entries of types this build lacks are logged and skipped.
+// integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer), "lut"
+// (string, the lookup-table filters 4100, 3001, 3005), "tablePath" (string, 10111) and
+// "face_lifting_intensity", "mouth_intensity", "chin_intensity", "big_eye_intensity",
+// "nose_intensity" (integers, the face-shape warp 3050's parts). Entries without an integer
+// "type" are skipped; members of another JSON type are ignored; both are logged. Entries of types
+// this build lacks are logged and skipped.
 //
-// "tablePath" is relative to the sticker's "res/" and must stay inside the sticker or the common
-// directory: anything else is refused with a log line and treated as a missing file.
+// "lut" is relative to the directory of the configuration that lists it, "tablePath" to the
+// sticker's "res/"; both must stay inside the sticker or the common directory (so must the image a
+// table directory's "config.json" names): anything else is refused with a log line and treated as
+// a missing file.
 //
 // Threads: setPendant and removePendant come from callers' threads (removePendant also from the
 // render thread when the engine un-initialises). Files are read on the caller's thread; the list
@@ -53,7 +57,7 @@ private:
     // On the render thread.
     void removeCreatedFilters();
     void createFilter(const Entry& entry, const Configuration& configuration);
-    void applyFilterParams(const Entry& entry, IFilterRef& handle);
+    void applyFilterParams(const Entry& entry, IFilterRef& handle, const Configuration& configuration);
 
     std::shared_ptr<LumoContext> mContext;
     // Render thread only: the filters of the current sticker, in creation order.
