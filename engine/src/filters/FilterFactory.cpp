@@ -27,7 +27,10 @@
 #include "filters/lookup/FaceWhiteningFilter.h"
 #include "filters/lookup/LookupFilter.h"
 #include "filters/lookup/RosyFilter.h"
+#include "filters/segment_filter/BackgroundBlurFilter.h"
 #include "filters/segment_filter/BackgroundFilter.h"
+#include "filters/segment_filter/BackgroundMosaicFilter.h"
+#include "filters/segment_filter/ForegroundFilter.h"
 #include "filters/segment_filter/SegmentCompositeFilter.h"
 #include "filters/sharpen/SharpenFilter.h"
 
@@ -76,15 +79,15 @@ const std::vector<Row>& table() {
         {FilterType_SegmentComposite, make<filter::SegmentCompositeFilter>},
         {FilterType_ChromaKey, make<filter::ChromaKeyFilter>},
         {FilterType_Background, make<filter::BackgroundFilter>},
-        {FilterType_BackgroundMosaic, nullptr},         // filter::BackgroundMosaicFilter
-        {FilterType_BackgroundBlur, nullptr},           // filter::BackgroundBlurFilter
+        {FilterType_BackgroundMosaic, make<filter::BackgroundMosaicFilter>},
+        {FilterType_BackgroundBlur, make<filter::BackgroundBlurFilter>},
         {FilterType_Lookup, make<filter::LookupFilter>},
         {FilterType_Landmark, make<filter::LandmarkFilter>},
         {FilterType_Cocos, nullptr},                    // CocosFilter
         {FilterType_MogicLight, make<filter::MogicLightFilter>},
         {FilterType_UVFaceFilm, nullptr},               // filter::UVFaceFilmFilter
         {FilterType_FaceFilm, nullptr},                 // filter::FaceFilmFilter
-        {FilterType_Foreground, nullptr},               // filter::ForegroundFilter
+        {FilterType_Foreground, make<filter::ForegroundFilter>},
         {FilterType_Colour, nullptr},                   // ColourFilter
         {FilterType_FaceSegment, nullptr},              // FaceSegmentFilter
     };

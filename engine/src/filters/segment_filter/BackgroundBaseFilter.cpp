@@ -1,9 +1,12 @@
 #include "filters/segment_filter/BackgroundBaseFilter.h"
 
+#include <GLES3/gl3.h>
+
 #include "ai/face/model/FaceTypes.h"
 #include "core/FilterManager.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
+#include "glprograms/base/FullDrawProgram.h"
 
 namespace lumo {
 namespace filter {
@@ -33,6 +36,13 @@ bool BackgroundBaseFilter::isOnlyShowBackground() {
     }
     missingFaceCount = 0;
     return false;
+}
+
+void BackgroundBaseFilter::drawPersonOver(LumoTexture* frame, LumoRectangle viewport) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    FullDrawProgram::drawTextureInRect(mFullDrawProgram.get(), frame, &viewport, true);
+    glDisable(GL_BLEND);
 }
 
 }  // namespace filter

@@ -18,6 +18,12 @@ public:
     // count again; without either filter (chroma-key use) the person is always drawn.
     bool isOnlyShowBackground();
 
+protected:
+    // Blends `frame` by its alpha into `viewport` of the bound target, which holds the
+    // background. The alpha adds up as coverage, so the result stays opaque where the background
+    // is.
+    void drawPersonOver(LumoTexture* frame, LumoRectangle viewport);
+
 private:
     int missingFaceCount = 0;  // render thread only
 };

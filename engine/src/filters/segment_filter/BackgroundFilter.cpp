@@ -194,11 +194,7 @@ std::shared_ptr<LumoTexture> BackgroundFilter::onRender(RenderParams* params) {
         } else {
             mContext->removeOutputData(OutputDataKey_ForegroundRect);
         }
-        // The alpha adds up as coverage, so the frame stays opaque where the background is.
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        FullDrawProgram::drawTextureInRect(mFullDrawProgram.get(), params->input.get(), &viewport, true);
-        glDisable(GL_BLEND);
+        drawPersonOver(params->input.get(), viewport);
     }
 
     bindRenderTarget(*params->output);

@@ -28,7 +28,9 @@ int GaussianBlurProgram::onDraw(DrawParams* params) {
     const GLuint frameBuffer = static_cast<GLuint>(params->frameBuffer);
 
     bind_fbo(static_cast<GLuint>(intermediateTexture), frameBuffer);
-    setTexelSize(0.0f, static_cast<float>(params->textures[0].height));
+    // Both passes step by the target's texels, so a target smaller than the source is blurred
+    // alike both ways (the vertical pass reads the source at the target's row spacing).
+    setTexelSize(0.0f, static_cast<float>(targetTexture->height));
     GaussPassProgram::onDraw(params);
 
     bind_fbo(static_cast<GLuint>(targetTexture->id), frameBuffer);

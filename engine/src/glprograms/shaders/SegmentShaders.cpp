@@ -1,5 +1,6 @@
-// The person mask: mixing it into a frame's alpha (ImageMixinProgram) and smoothing it over
-// neighbouring frames (MaskMixinProgram).
+// The person mask: mixing it into a frame's alpha (ImageMixinProgram), smoothing it over
+// neighbouring frames (MaskMixinProgram), tinting the person it marks (ForegroundProgram) and
+// putting her over a background (BackgroundMixProgram).
 #include "glprograms/shaders/ShaderSources.h"
 
 namespace {
@@ -52,9 +53,42 @@ uniform int textureCount;
 }
 )";
 
+// A half-transparent red over the pixels whose alpha marks the person.
+const char* const kForegroundFragment = R"(#version 100
+precision mediump float;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+void main() {
+    float a = texture2D(uTexture, vTexCoord).a;
+    if (a >= 0.5) {
+        a = 1.0;
+    } else if (a <= 0.3) {
+        a = 0.0;
+    } else {
+        a = (a - 0.3) * 5.0;
+    }
+    gl_FragColor = a >= 0.49 ? vec4(a, 0.0, 0.0, 0.5) : vec4(0.0);
+}
+)";
+
+// The frame over the background by the frame's alpha, the alpha adding up as coverage.
+const char* const kBackgroundMixFragment = R"(#version 100
+precision mediump float;
+varying vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform sampler2D uBackground;
+void main() {
+    vec4 c = texture2D(uTexture, vTexCoord);
+    vec4 b = texture2D(uBackground, vTexCoord);
+    gl_FragColor = vec4(mix(b.rgb, c.rgb, c.a), c.a + b.a * (1.0 - c.a));
+}
+)";
+
 const ShaderSource kEntries[] = {
     {"shaders/segment/image_mixin.frag", kImageMixinFragment},
     {"shaders/segment/mask_mixin.frag", kMaskMixinFragment},
+    {"shaders/segment/foreground.frag", kForegroundFragment},
+    {"shaders/segment/background_mix.frag", kBackgroundMixFragment},
 };
 
 }  // namespace

@@ -12,5 +12,6 @@ std::vector<ShaderGroup> allShaderGroups() {
         shapeShaders(),
         segmentShaders(),
         chromaKeyShaders(),
+        mosaicShaders(),
     };
 }

@@ -30,5 +30,6 @@ ShaderGroup mogicLightShaders();
 ShaderGroup shapeShaders();
 ShaderGroup segmentShaders();
 ShaderGroup chromaKeyShaders();
+ShaderGroup mosaicShaders();
 
 std::vector<ShaderGroup> allShaderGroups();
