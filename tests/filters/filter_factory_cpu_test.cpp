@@ -85,9 +85,12 @@ const ClassRow kClassRows[] = {
     {4001, "lumo:filter:SegmentCompositeFilter", 1001, 2010, false, false, 10005, true},
     {4011, "lumo:filter:ChromaKeyFilter", 1000, 0, true, false, -1, true},
     {4013, "lumo:filter:BackgroundFilter", 1010, 0, true, false, -1, true},
+    {4014, "lumo:filter:BackgroundMosaicFilter", 1010, 0, true, false, -1, true},
+    {4015, "lumo:filter:BackgroundBlurFilter", 1010, 0, true, false, -1, true},
     {4100, "lumo:filter:LookupFilter", 5000, 0, true, false, -1, true},
     {10001, "lumo:filter:LandmarkFilter", 1000, 2086, true, false, -1, true},
     {10021, "lumo:filter:MogicLightFilter", 1000, 0, true, false, -1, true},
+    {10110, "lumo:filter:ForegroundFilter", 1010, 0, true, false, -1, true},
 };
 
 TEST_F(FilterFactoryTest, EveryFilterTypeMakesItsOwnClassWithItsDeclarationsOrIsRefused) {
