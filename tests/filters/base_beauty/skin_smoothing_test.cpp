@@ -156,7 +156,8 @@ TEST_P(SkinSmoothingTest, CheeksGetSmootherWhileEyesAndBackgroundStay) {
 }
 
 TEST_P(SkinSmoothingTest, IntensityZeroGivesTheInputBack) {
-    publishRealFace();  // with or without the models
+    // With or without the models: the canonical face stands in for the real one.
+    if (!publishRealFace()) published = std::make_unique<lumotest::ScopedPublishedFace>(lumotest::canonicalPortraitFace());
     EXPECT_EQ(lumotest::maxChannelDifference(smoothed(0), plain), 0);
 }
 
