@@ -19,6 +19,8 @@
 #include "filters/convert/TextureTransformFilter.h"
 #include "filters/debug/LandmarkFilter.h"
 #include "filters/eye/BrightEyeFilter.h"
+#include "filters/face_film/FaceFilmFilter.h"
+#include "filters/face_film/UVFaceFilmFilter.h"
 #include "filters/facial/FaceLiftingFilter_Line.h"
 #include "filters/facial/FaceLiftingFilter_VSH.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
@@ -85,8 +87,8 @@ const std::vector<Row>& table() {
         {FilterType_Landmark, make<filter::LandmarkFilter>},
         {FilterType_Cocos, nullptr},                    // CocosFilter
         {FilterType_MogicLight, make<filter::MogicLightFilter>},
-        {FilterType_UVFaceFilm, nullptr},               // filter::UVFaceFilmFilter
-        {FilterType_FaceFilm, nullptr},                 // filter::FaceFilmFilter
+        {FilterType_UVFaceFilm, make<filter::UVFaceFilmFilter>},
+        {FilterType_FaceFilm, make<filter::FaceFilmFilter>},
         {FilterType_Foreground, make<filter::ForegroundFilter>},
         {FilterType_Colour, nullptr},                   // ColourFilter
         {FilterType_FaceSegment, nullptr},              // FaceSegmentFilter

@@ -1,0 +1,214 @@
+#include "filters/face_film/FaceFilmFilter.h"
+
+#include <functional>
+
+#include "ai/face/FaceMeshInterpreter.h"
+#include "ai/face/FaceMeshTopology.h"
+#include "ai/face/FaceResults.h"
+#include "core/EngineError.h"
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "filters/face_film/FrameAnimation.h"
+#include "gl/GLUtils.h"
+#include "glprograms/base/FullDrawProgram.h"
+#include "glprograms/base/TextureMeshProgram.h"
+#include "glprograms/face_film/FaceFilmProgram.h"
+#include "util/AIUtil.h"
+#include "util/ImageUtil.h"
+
+namespace lumo {
+namespace filter {
+
+namespace {
+
+// The face without the mouth opening: an open mouth shows the live mouth through the film.
+constexpr int kFaceWithoutMouthOpening = 0;
+// Faces scoring at most this carry no film; up to kFullStrengthScore the film fades in.
+constexpr float kMinFilmScore = 10.0f;
+constexpr float kFullStrengthScore = 15.0f;
+
+using Pixels = std::shared_ptr<uint8_t>;
+
+}  // namespace
+
+FaceFilmFilter::FaceFilmFilter(const std::shared_ptr<LumoContext>& context, FilterType type) : Filter(context, type) {}
+
+FaceFilmFilter::~FaceFilmFilter() = default;
+
+void FaceFilmFilter::setTarget(const std::vector<std::string>& files, int fps) {
+    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter setTarget files size:%d fps:%d", static_cast<int>(files.size()), fps);
+    if (!mAnimation) return;
+    mAnimation->setImageFiles(files);
+    mAnimation->setFPS(fps);
+}
+
+void FaceFilmFilter::setBlendType(int type) { mBlendType.store(type); }
+
+void FaceFilmFilter::start(int faceId, int loop) {
+    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter start face id:%d fps:%d", faceId, loop);
+    mStarted.store(true);
+    if (mAnimation) mAnimation->start(loop);
+}
+
+void FaceFilmFilter::stop() {
+    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter stop");
+    mStarted.store(false);
+    if (mAnimation) mAnimation->stop();
+}
+
+bool FaceFilmFilter::isSourceReady() const { return mSource->ready.load(); }
+
+void FaceFilmFilter::onCreate(FilterInitData* /*initData*/) {
+    LUMO_LOGI(LogTag_CreateFilter, "FaceFilmFilter onCreate");
+    mAnimation = std::make_shared<FrameAnimation>(mContext);
+}
+
+void FaceFilmFilter::onInit(FilterInitParams* /*params*/) {
+    mCopyProgram = makeProgram<TextureMeshProgram>();
+    mFilmProgram = makeProgram<FaceFilmProgram>();
+    initSrc();
+    // The film fades out towards the face outline and the lips' inner edge.
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        mVertexAlphas[i] = isFaceOvalPoint(i) || isInnerLipPoint(i) ? 0.0f : 1.0f;
+    }
+    int count = 0;
+    const int* triangles = getFaceMeshTriangles(&count, kFaceWithoutMouthOpening);
+    mTriangles.assign(triangles, triangles + count);
+    mStarted.store(false);
+}
+
+void FaceFilmFilter::initSrc() {
+    if (!mContext || !mAnimation) return;
+    std::shared_ptr<const LumoServiceSettings> settings = mContext->getServiceSettings();
+    const char* common = settings ? settings->getCommonPath().c_str() : nullptr;
+    const std::string path = std::string(common ? common : "") + "/res/normal_face.png";
+    IFileIO* files = mContext->getFileIO();
+    if (!files || !files->isFileExist(path.c_str())) {
+        LUMO_LOGW(LogTag_Filter, "FaceFilmFilter normalFacePath[%s] not exist!", path.c_str());
+    }
+    // The file is decoded on the film's thread and analysed on the render thread between frames.
+    // Neither task keeps the filter or the context alive: a filter gone by then gets nothing.
+    std::weak_ptr<SourceLayout> weakSource = mSource;
+    std::weak_ptr<LumoContext> weakContext = mContext;
+    mAnimation->runOnThreadAsync([path, weakSource, weakContext] {
+        int width = 0, height = 0, channels = 0;
+        Pixels pixels(loadImage(path, &width, &height, &channels), freeImage);
+        std::shared_ptr<LumoContext> context = weakContext.lock();
+        if (!context) return;
+        context->runOnThreadAsync([pixels, width, height, weakSource, weakContext] {
+            std::shared_ptr<SourceLayout> source = weakSource.lock();
+            std::shared_ptr<LumoContext> context = weakContext.lock();
+            if (!source || !context) return;
+            if (pixels) {
+                const GLuint id = create2DTexture(pixels.get(), width, height, GL_RGBA);
+                const LumoTexture reference(static_cast<int>(id), width, height, 0);
+                countSrcKeyPoints(context, reference, source.get());
+                deleteTexture(static_cast<int>(id));
+            }
+            source->ready.store(true);
+        });
+    });
+}
+
+void FaceFilmFilter::countSrcKeyPoints(const std::shared_ptr<LumoContext>& context, const LumoTexture& reference,
+                                       SourceLayout* source) {
+    // Held while the model list is read: the list belongs to this copy of the settings.
+    std::shared_ptr<const LumoServiceSettings> settings = context->getServiceSettings();
+    const FilterModelSettings* filterSettings = findFilterSettings(settings.get(), FilterType_FaceMesh);
+    const ModelSetting* models = nullptr;
+    int count = 0;
+    if (filterSettings) filterSettings->getModelSettings(&models, &count);
+    if (!models || count <= 0 || !models[0].getModelPath()) {
+        LUMO_LOGE(LogTag_Filter,
+                  "FaceFilmFilter: modelPath is null, did you set the modelSetting? This filter need two modelSettings");
+        context->reportError(EngineError_ModelPathMissing, FilterType_FaceMesh);
+        return;
+    }
+    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter: onCreate：detectPath：%s", models[0].getModelPath());
+    FaceMeshInterpreter interpreter;
+    // A failed init reports itself; invoke then finds nothing.
+    interpreter.init(context, models, count);
+    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter: onCreate：inference Engine init succeed");
+    interpreter.reset();
+    std::shared_ptr<LumoTexture> work = context->applyTexture(TextureSizeClass_Full);
+    if (!work) return;
+    bind_fbo(static_cast<GLuint>(work->id), static_cast<GLuint>(context->getFbo()));
+    FaceDetectResult detect;
+    auto result = std::make_unique<FaceLandmarkResult>();
+    const int rc = interpreter.invoke(reference, *work, &detect, result.get());
+    interpreter.reset();
+    if (rc != 0 || result->faceCount <= 0) {
+        LUMO_LOGW(LogTag_Filter, "FaceFilmFilter no face in the reference face image, rc=%d", rc);
+        return;
+    }
+    const float width = static_cast<float>(reference.width);
+    const float height = static_cast<float>(reference.height);
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        const float* point = result->faces[0].points[i];
+        source->texCoords[i][0] = point[0] / width;
+        source->texCoords[i][1] = 1.0f - point[1] / height;
+    }
+    source->found = true;
+}
+
+bool FaceFilmFilter::countDstKeyPoints(const LumoTexture& camera) {
+    std::shared_ptr<FaceLandmarkResult> result = publishedLandmarks(*mContext);
+    if (!result || result->faceCount <= 0) return false;
+    const FaceLandmark& face = result->faces[0];
+    if (face.score <= kMinFilmScore) return false;
+    const float width = static_cast<float>(camera.width);
+    const float height = static_cast<float>(camera.height);
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        const float x = face.points[i][0];
+        const float y = face.points[i][1];
+        mDstTexCoords[i][0] = x / width;
+        mDstTexCoords[i][1] = 1.0f - y / height;
+        mDstPositions[i][0] = 2.0f * x / width - 1.0f;
+        mDstPositions[i][1] = -(2.0f * y / height - 1.0f);
+    }
+    mAlpha = static_cast<float>(getIntensity()) / 100.0f;
+    if (face.score < kFullStrengthScore) mAlpha *= (face.score - kMinFilmScore) / (kFullStrengthScore - kMinFilmScore);
+    LUMO_LOGI(LogTag_Filter, "countDstKeyPoints score:%4.2f _alpha:%4.2f", static_cast<double>(face.score),
+              static_cast<double>(mAlpha));
+    return true;
+}
+
+std::shared_ptr<LumoTexture> FaceFilmFilter::onRender(RenderParams* params) {
+    std::shared_ptr<LumoTexture> frame = mAnimation ? mAnimation->getTexture() : nullptr;
+    const bool started = mStarted.load();
+    if (!started || !frame || !mSource->ready.load() || !mSource->found) return params->input;
+    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter onRender _started:%d targetTexID:%d", started ? 1 : 0, frame->id);
+    mCopyProgram->setBlendEnable(false);
+    mCopyProgram->draw(*params->input, false);
+    LumoTexture camera;
+    camera.copyTextureInfo(*params->input);
+    if (countDstKeyPoints(camera)) drawFaceFilm(frame.get(), &camera);
+    return params->output;
+}
+
+void FaceFilmFilter::drawFaceFilm(LumoTexture* frame, LumoTexture* camera) {
+    mFilmProgram->setSrcTexture(frame, &mSource->texCoords[0][0]);
+    mFilmProgram->setDstTexture(camera, &mDstTexCoords[0][0]);
+    mFilmProgram->setBlendType(mBlendType.load());
+    DrawParams draw;
+    draw.vertexCount = kFaceMeshPointCount;
+    draw.vertices = &mDstPositions[0][0];
+    draw.vertexSize = 2;
+    draw.alphas = mVertexAlphas;
+    draw.alpha = mAlpha;
+    draw.useIndices = true;
+    draw.indices = mTriangles.data();
+    draw.indexCount = static_cast<int>(mTriangles.size());
+    draw.viewport = LumoRectangle(0, 0, mOutputTexture.width, mOutputTexture.height);
+    mFilmProgram->draw(&draw);
+}
+
+void FaceFilmFilter::onDestroy() {
+    // GL objects go here, on the render thread: the programs and the film's texture.
+    if (mAnimation) mAnimation->clear();
+    mCopyProgram.reset();
+    mFilmProgram.reset();
+}
+
+}  // namespace filter
+}  // namespace lumo

@@ -1,0 +1,31 @@
+// Draws a face film: a triangle mesh whose vertices carry two texture coordinates, one into the
+// film's frame (the source, what is drawn) and one into the camera picture (the destination,
+// what lies behind), and combines the two colours with one of the blend library's modes
+// (quon_blend, modes 0-16; any other mode draws red). Blending with the target is off: every
+// covered pixel is written with the combined colour. Back faces (counter-clockwise in clip space)
+// are culled, so a face turned away hides its far side.
+//
+// Draw parameters: vertices (2 components), per-vertex alphas, an index list of triangles; the
+// two textures and coordinate arrays are set before each draw and must live through it. The
+// alphas (per vertex and overall) reach the program as "a_alpha" and "u_alpha"; the film is drawn
+// at full strength whatever they say, as sticker films are made for.
+#pragma once
+
+#include "gl/GLProgram.h"
+
+class FaceFilmProgram : public GLProgram {
+public:
+    void init() override;
+    int onDraw(DrawParams* params) override;
+
+    void setSrcTexture(lumo::LumoTexture* texture, const float* texCoords);
+    void setDstTexture(lumo::LumoTexture* texture, const float* texCoords);
+    void setBlendType(int type) { blendType = type; }
+
+private:
+    lumo::LumoTexture* srcTexture = nullptr;
+    const float* srcTexCoords = nullptr;
+    lumo::LumoTexture* dstTexture = nullptr;
+    const float* dstTexCoords = nullptr;
+    int blendType = 0;
+};
