@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,15 @@
 #include <stb/stb_image_write.h>
 
 #include "EffectsManager.h"
+#include "core/FilterManager.h"
 #include "core/ILumoEngine.h"
+#include "core/LumoContext.h"
+#include "core/LumoEngine.h"
 #include "core/LumoDataItem.h"
 #include "filters/FilterRef.h"
 #include "filters/FilterType.h"
+#include "filters/face_film/FaceFilmFilter.h"
+#include "filters/face_film/FrameAnimation.h"
 #include "eagl/EAGLContext.h"
 #include "quon_effects.h"
 
@@ -55,6 +61,9 @@ struct Options {
     int rosy = -1;
     std::string filter;
     int filterIntensity = -1;
+    std::vector<std::string> filmFrames;  // a face film's frames, in play order
+    lumo::FilterType filmType = lumo::FilterType_FaceFilm;
+    int filmBlend = 16;
 };
 
 template <typename Param, void (*Set)(quon_effects_handle, const Param*)>
@@ -104,6 +113,7 @@ void usage() {
                  "                   [--pendant DIR]\n"
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
                  "                   [--narrow-nose N]\n"
+                 "                   [--face-film PNG[,PNG...] | --uv-face-film PNG[,PNG...]] [--film-blend N]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -135,7 +145,14 @@ void usage() {
                  "  --pendant  the sticker in directory DIR, e.g. examples/data/stickers/soft_warm\n"
                  "  --face-lift, --big-eyes, --small-mouth, --long-chin, --narrow-nose\n"
                  "            reshape the face at intensity N, 0-100, all in one pass (need the face\n"
-                 "            models: --models DIR)\n");
+                 "            models: --models DIR)\n"
+                 "  --face-film  a face film played on the face, its frames drawn over the common\n"
+                 "            resources' res/normal_face.png (needs --resources examples/data/common and\n"
+                 "            the face models)\n"
+                 "  --uv-face-film  a face film whose frames are drawn in the face mesh's texture layout,\n"
+                 "            e.g. examples/data/films/paint/frame_0.png (needs the face models)\n"
+                 "  --film-blend  the film's blend mode, 0-16 (default: 16, the frame over the face by\n"
+                 "            its alpha)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -205,6 +222,26 @@ bool parse(int argc, char** argv, Options* options) {
             options->debugLandmarks = true;
         } else if (arg == "--light") {
             options->light = true;
+        } else if (arg == "--face-film" || arg == "--uv-face-film") {
+            const char* v = value(arg.c_str());
+            if (!v) return false;
+            options->filmType = arg == "--face-film" ? lumo::FilterType_FaceFilm : lumo::FilterType_UVFaceFilm;
+            options->filmFrames.clear();
+            std::string frames = v;
+            for (size_t start = 0, end; start <= frames.size(); start = end + 1) {
+                end = std::min(frames.find(',', start), frames.size());
+                if (end > start) options->filmFrames.push_back(frames.substr(start, end - start));
+            }
+        } else if (arg == "--film-blend") {
+            const char* v = value("--film-blend");
+            if (!v) return false;
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (!end || *end != '\0' || end == v || n < 0 || n > 16) {
+                std::fprintf(stderr, "quon_sample: --film-blend wants a number from 0 to 16, got '%s'\n", v);
+                return false;
+            }
+            options->filmBlend = static_cast<int>(n);
         } else if (arg == "--smooth") {
             if (!percent("--smooth", &options->smooth)) return false;
         } else if (int part = faceShapeFlag(arg); part >= 0) {
@@ -465,6 +502,32 @@ std::vector<std::string> bundledResources() {
 // view and the light effect, which stickers otherwise create (each brings the face mesh with it),
 // portrait segmentation (which brings its composite with it), chroma key and background
 // replacement, until their features have C functions.
+// A face film (which stickers otherwise create and play from their scripts), started at once and
+// endless; returns once its frames are decoded and its reference face analysed, so that the
+// first frame shows it.
+void addFaceFilm(lumo::ILumoEngine& engine, const Options& options) {
+    auto* lumoEngine = dynamic_cast<lumo::LumoEngine*>(&engine);
+    lumo::IFilterRef* ref = nullptr;
+    engine.createFilter(lumo::FilterType_FaceMesh, &ref, nullptr);
+    delete ref;
+    engine.createFilter(options.filmType, &ref, nullptr);
+    delete ref;
+    auto film = lumoEngine ? std::dynamic_pointer_cast<lumo::filter::FaceFilmFilter>(
+                                 lumoEngine->getFilterManager()->findByType(options.filmType))
+                           : nullptr;
+    if (!film) return;
+    std::shared_ptr<lumo::LumoContext> context = lumoEngine->getContext();
+    context->runOnThread([&] {
+        film->setTarget(options.filmFrames, 10);
+        film->setBlendType(options.filmBlend);
+        film->start(0, -1);
+    });
+    std::promise<void> decoded;
+    film->getAnimation()->runOnThreadAsync([&decoded] { decoded.set_value(); });
+    decoded.get_future().wait();
+    context->runOnThread([] {});  // the reference face is analysed there after decoding
+}
+
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
@@ -487,6 +550,7 @@ void addEngineFilters(quon_effects_handle handle, const Options& options) {
         engine->createFilter(filter.type, &ref, filter.initData);
         delete ref;  // the filter stays in the chain; the handle is not needed here
     }
+    if (!options.filmFrames.empty()) addFaceFilm(*engine, options);
 }
 
 }  // namespace

@@ -81,3 +81,20 @@ TEST_F(SampleHost, PendantFlagSetsTheBundledStickers) {
 }
 
 }  // namespace
+
+// The bundled face paint plays on her face: her cheeks turn pink, the frame's corners stay; a blend
+// mode outside 0..16 is refused.
+TEST_F(SampleHost, FaceFilmFlagPaintsHerFace) {
+    EXPECT_TRUE(run("--film-blend 17", "refused_blend").pixels.empty());
+    std::string why;
+    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
+    const std::string models = "--models '" + lumotest::realModelsDir() + "/FaceDetection'";
+    const std::string film = LUMO_SOURCE_DIR "/examples/data/films/paint/frame_0.png";
+    const lumotest::Image plain = run(models, "film_plain");
+    const lumotest::Image painted = run(models + " --uv-face-film '" + film + "'", "film_painted");
+    ASSERT_EQ(plain.width, 512);
+    ASSERT_EQ(painted.width, 512);
+    EXPECT_GT(lumotest::maxChannelDifference(plain, painted), 64);
+    EXPECT_EQ(painted.at(20, 500), plain.at(20, 500));
+    EXPECT_EQ(painted.at(500, 20), plain.at(500, 20));
+}

@@ -273,6 +273,21 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FaceFilmMarksTest,
                                            LayoutCase{"uv", lumo::FilterType_UVFaceFilm}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// The bundled face paint (cheek blush and a striped forehead band) on the portrait, with the real
+// face models: what a user of the sample host's --uv-face-film sees.
+TEST_F(FaceFilmTest, BundledPaintOnThePortraitMatchesItsGolden) {
+    std::string why;
+    const std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(&why);
+    if (models.empty()) GTEST_SKIP() << why;
+    lumotest::ScopedServiceSettings settings(settingsWith(models));
+    lumotest::EffectHarness harness(portrait.width, portrait.height);
+    ASSERT_NE(harness.createFilter(lumo::FilterType_FaceMesh), nullptr);
+    const Image paint = lumotest::loadPng(std::string(LUMO_SOURCE_DIR) + "/examples/data/films/paint/frame_0.png");
+    ASSERT_GT(paint.width, 0);
+    ASSERT_NE(playFilm(harness, lumo::FilterType_UVFaceFilm, paint, 16), nullptr);
+    EXPECT_TRUE(lumotest::matchesGolden("uv_face_film_paint", harness.render(portrait, 3)));
+}
+
 // ---- blend modes, over a published face ------------------------------------------------------
 
 // The canonical face over her face on the 640 x 480 frame, scoring well above the film's 10.
