@@ -1,9 +1,8 @@
 // The face film: one engine frame with a playing film over a published face, beside the same
 // engine frame without it and one bare full-frame copy pass, timed alternately in the same loop.
 //
-// Counters: film_ms, plain_ms and copy_ms per iteration; ratio = film / copy, and
-// effect_copies = (film - plain) / copy, what the film adds to a frame in full-frame copies (it
-// is one copy of the frame and the face mesh drawn over it; the film's frame is uploaded once).
+// Counters (lumobench::timeBesideCopy): effect_copies is what the film adds in full-frame copies,
+// one copy of the frame and the face mesh drawn over it (the film's one frame is uploaded once).
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -25,9 +24,6 @@
 
 namespace {
 
-using lumobench::Clock;
-using lumobench::msSince;
-
 void BM_FaceFilmBesideCopy(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -41,8 +37,8 @@ void BM_FaceFilmBesideCopy(benchmark::State& state) {
     testFace.landmarks.faces[0].score = 20.0f;  // films draw on faces scoring above 10
     lumotest::ScopedPublishedFace face(testFace);
     lumotest::MemoryFileIO files;
-    const lumotest::Image frame = lumotest::noiseImage(512, 512, 7);
-    files.files["film.png"] = lumotest::encodePng(frame.width, frame.height, 4, frame.pixels);
+    const lumotest::Image filmFrame = lumotest::noiseImage(512, 512, 7);
+    files.files["film.png"] = lumotest::encodePng(filmFrame.width, filmFrame.height, 4, filmFrame.pixels);
     lumo::IFileIO* previousFiles = lumo::getService()->getFileIO();
     lumo::getService()->setFileIO(&files);
 
@@ -69,33 +65,8 @@ void BM_FaceFilmBesideCopy(benchmark::State& state) {
     plain.init(width, height);
     plain.createFilter(lumo::FilterType_FaceMesh, &refs[2], nullptr);
 
-    lumo::LumoTexture texture(static_cast<int>(input), width, height, 0);
-    for (int i = 0; i < 3; ++i) {  // warm the pools, the programs and the film's texture
-        film.render(&texture);
-        plain.render(&texture);
-    }
-
-    double filmMs = 0, plainMs = 0, copyMs = 0;
-    for (auto _ : state) {
-        auto start = Clock::now();
-        film.render(&texture);
-        const double oneFilm = msSince(start);
-
-        start = Clock::now();
-        plain.render(&texture);
-        plainMs += msSince(start);
-
-        copyMs += copy.timeMs();
-
-        filmMs += oneFilm;
-        state.SetIterationTime(oneFilm / 1000.0);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["film_ms"] = filmMs / n;
-    state.counters["plain_ms"] = plainMs / n;
-    state.counters["copy_ms"] = copyMs / n;
-    state.counters["ratio"] = filmMs / copyMs;
-    state.counters["effect_copies"] = (filmMs - plainMs) / copyMs;
+    lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
+    lumobench::timeBesideCopy(state, film, plain, copy, frame);
 
     filter.reset();
     for (lumo::IFilterRef* ref : refs) delete ref;
