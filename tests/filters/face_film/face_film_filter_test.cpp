@@ -26,6 +26,7 @@
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
 #include "support/GoldenImage.h"
+#include "support/ImageTransforms.h"
 #include "support/MemoryFileIO.h"
 #include "support/ProgramCanvas.h"
 #include "support/PublishedFace.h"
@@ -42,32 +43,9 @@ const std::string kCommonPath = std::string(LUMO_SOURCE_DIR) + "/examples/data/c
 const std::string kFilmFile = "film/frame.png";
 
 // The sample portrait turned by `degrees` (counter-clockwise as seen) and scaled about its centre,
-// in the middle of a grey 640 x 480 frame; bilinear.
+// in the middle of a grey 640 x 480 frame.
 Image portraitOnCanvas(const Image& portrait, double degrees, double scale) {
-    Image out(kWidth, kHeight);
-    const double angle = degrees * M_PI / 180.0, c = std::cos(angle), s = std::sin(angle);
-    const double cx = portrait.width / 2.0, cy = portrait.height / 2.0;
-    for (int row = 0; row < kHeight; ++row) {
-        for (int x = 0; x < kWidth; ++x) {
-            // Image rows run down: a turn that looks counter-clockwise is clockwise in (x, row).
-            const double dx = (x + 0.5 - kWidth / 2.0) / scale, dy = (row + 0.5 - kHeight / 2.0) / scale;
-            const double sx = c * dx - s * dy + cx - 0.5, sy = s * dx + c * dy + cy - 0.5;
-            if (sx < 0 || sy < 0 || sx >= portrait.width - 1 || sy >= portrait.height - 1) {
-                out.set(x, row, Rgba{90, 90, 90, 255});
-                continue;
-            }
-            const int x0 = static_cast<int>(sx), y0 = static_cast<int>(sy);
-            const double fx = sx - x0, fy = sy - y0;
-            auto channel = [&](int k) {
-                auto at = [&](int px, int py) { return portrait.pixels[(static_cast<size_t>(py) * portrait.width + px) * 4 + k]; };
-                const double top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
-                const double bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
-                return static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
-            };
-            out.set(x, row, Rgba{channel(0), channel(1), channel(2), 255});
-        }
-    }
-    return out;
+    return lumotest::turnedOnCanvas(portrait, kWidth, kHeight, degrees, scale, Rgba{90, 90, 90, 255});
 }
 
 std::string encode(const Image& image) { return lumotest::encodePng(image.width, image.height, 4, image.pixels); }
