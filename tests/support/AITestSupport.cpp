@@ -3,6 +3,7 @@
 #include "core/LumoService.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -93,7 +94,8 @@ std::string tempFilePath(const std::string& leaf) {
     for (char& ch : name) {
         if (ch == '/') ch = '_';
     }
-    return ::testing::TempDir() + "lumo_ai_" + name + "_" + leaf;
+    // Several checkouts run the same tests at once and share the temp directory.
+    return ::testing::TempDir() + "lumo_ai_" + name + "_" + std::to_string(::getpid()) + "_" + leaf;
 }
 
 std::string testModelPath(const std::string& name) { return std::string(LUMO_TEST_DATA_DIR) + "/models/" + name; }

@@ -80,7 +80,7 @@ std::string writeZip(const std::string& path, const std::vector<ZipEntry>& entri
 std::string readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);
 
-// A file name in the test temp directory, unique to the running test.
+// A file name in the test temp directory, unique to the running test and process.
 std::string tempFilePath(const std::string& leaf);
 
 // tests/data/models/<name>, the models of tools/models/make_test_models.py.

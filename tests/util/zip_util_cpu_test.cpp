@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/LumoService.h"
+#include "support/AITestSupport.h"
 #include "util/ZipUtil.h"
 
 namespace {
@@ -22,14 +23,7 @@ struct ZipEntry {
     uint16_t encryption = ZIP_EM_NONE;
 };
 
-std::string tempPath(const std::string& leaf) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& ch : name) {
-        if (ch == '/') ch = '_';
-    }
-    return ::testing::TempDir() + "zip_util_" + name + "_" + leaf;
-}
+std::string tempPath(const std::string& leaf) { return lumotest::tempFilePath("zip_util_" + leaf); }
 
 // Writes an archive with libzip itself; every encrypted entry uses `password`.
 void writeZip(const std::string& path, const std::vector<ZipEntry>& entries, const char* password = nullptr) {
