@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kFaceShapeParts = 5;
+constexpr int kEffectFlagCount = 7;
 
 struct Options {
     std::string input = QUON_SAMPLE_DEFAULT_INPUT;
@@ -56,7 +56,7 @@ struct Options {
     int smooth = -1;  // -1: off
     std::string background;  // an image to put behind the person
     bool chromaKey = false;
-    int faceShape[kFaceShapeParts] = {-1, -1, -1, -1, -1};  // by kFaceShapeFlags; -1: off
+    int effects[kEffectFlagCount] = {-1, -1, -1, -1, -1, -1, -1};  // by kEffectFlags; -1: off
     int whiten = -1;
     int rosy = -1;
     std::string filter;
@@ -72,13 +72,13 @@ void setIntensity(quon_effects_handle handle, int intensity) {
     Set(handle, &param);
 }
 
-// The face-shape flags with their C functions.
-struct FaceShapeFlag {
+// Effects switched on with an intensity, by flag, with their C functions.
+struct EffectFlag {
     const char* name;
     void (*enable)(quon_effects_handle, bool);
     void (*set)(quon_effects_handle, int);
 };
-const FaceShapeFlag kFaceShapeFlags[] = {
+const EffectFlag kEffectFlags[] = {
     {"--face-lift", quon_effects_enable_face_lifting,
      setIntensity<quon_effects_face_lifting_param, quon_effects_set_face_lifting_param>},
     {"--big-eyes", quon_effects_enable_big_eyes,
@@ -89,13 +89,16 @@ const FaceShapeFlag kFaceShapeFlags[] = {
      setIntensity<quon_effects_long_chin_param, quon_effects_set_long_chin_param>},
     {"--narrow-nose", quon_effects_enable_nose_narrowing,
      setIntensity<quon_effects_nose_narrowing_param, quon_effects_set_nose_narrowing_param>},
+    {"--sharpen", quon_effects_enable_sharpen, setIntensity<quon_effects_sharpen_param, quon_effects_set_sharpen_param>},
+    {"--eyes", quon_effects_enable_eyes_brightening,
+     setIntensity<quon_effects_eyes_brightening_param, quon_effects_set_eyes_brightening_param>},
 };
-static_assert(sizeof(kFaceShapeFlags) / sizeof(kFaceShapeFlags[0]) == kFaceShapeParts, "one flag per part");
+static_assert(sizeof(kEffectFlags) / sizeof(kEffectFlags[0]) == kEffectFlagCount, "one entry per flag");
 
-// The index of the face-shape flag `arg`, or -1.
-int faceShapeFlag(const std::string& arg) {
-    for (int i = 0; i < kFaceShapeParts; ++i) {
-        if (arg == kFaceShapeFlags[i].name) return i;
+// The index of the effect flag `arg`, or -1.
+int effectFlag(const std::string& arg) {
+    for (int i = 0; i < kEffectFlagCount; ++i) {
+        if (arg == kEffectFlags[i].name) return i;
     }
     return -1;
 }
@@ -112,7 +115,7 @@ void usage() {
                  "                   [--whiten N] [--rosy N] [--filter PATH] [--filter-intensity N]\n"
                  "                   [--pendant DIR]\n"
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
-                 "                   [--narrow-nose N]\n"
+                 "                   [--narrow-nose N] [--sharpen N] [--eyes N]\n"
                  "                   [--face-film PNG[,PNG...] | --uv-face-film PNG[,PNG...]] [--film-blend N]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
@@ -152,7 +155,9 @@ void usage() {
                  "  --uv-face-film  a face film whose frames are drawn in the face mesh's texture layout,\n"
                  "            e.g. examples/data/films/paint/frame_0.png (needs the face models)\n"
                  "  --film-blend  the film's blend mode, 0-16 (default: 16, the frame over the face by\n"
-                 "            its alpha)\n");
+                 "            its alpha)\n"
+                 "  --sharpen  sharpening at intensity N, 0-100\n"
+                 "  --eyes    eye brightening at intensity N, 0-100 (needs the face models)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {
@@ -244,8 +249,8 @@ bool parse(int argc, char** argv, Options* options) {
             options->filmBlend = static_cast<int>(n);
         } else if (arg == "--smooth") {
             if (!percent("--smooth", &options->smooth)) return false;
-        } else if (int part = faceShapeFlag(arg); part >= 0) {
-            if (!percent(kFaceShapeFlags[part].name, &options->faceShape[part])) return false;
+        } else if (int effect = effectFlag(arg); effect >= 0) {
+            if (!percent(kEffectFlags[effect].name, &options->effects[effect])) return false;
         } else if (arg == "--whiten") {
             if (!percent("--whiten", &options->whiten)) return false;
         } else if (arg == "--rosy") {
@@ -606,10 +611,10 @@ int main(int argc, char** argv) {
     }
     // Set before the environment exists, the sticker is applied as it comes up.
     if (!options.pendant.empty()) quon_effects_set_pendant(handle, options.pendant.c_str());
-    for (int part = 0; part < kFaceShapeParts; ++part) {
-        if (options.faceShape[part] < 0) continue;
-        kFaceShapeFlags[part].set(handle, options.faceShape[part]);
-        kFaceShapeFlags[part].enable(handle, true);
+    for (int effect = 0; effect < kEffectFlagCount; ++effect) {
+        if (options.effects[effect] < 0) continue;
+        kEffectFlags[effect].set(handle, options.effects[effect]);
+        kEffectFlags[effect].enable(handle, true);
     }
     if (options.whiten >= 0) {
         quon_effects_whiten_param whiten{options.whiten};

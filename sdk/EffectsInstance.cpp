@@ -35,7 +35,9 @@ std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::
         case 3001: return std::make_shared<EffectsWhiten>(engine);
         case 3002: return std::make_shared<EffectsSmooth>(engine);
         case 3003: return std::make_shared<EffectsBigEyes>(engine);
+        case 3004: return std::make_shared<EffectsSharpen>(engine);
         case 3005: return std::make_shared<EffectsRosy>(engine);
+        case 3040: return std::make_shared<EffectsEyesBrightening>(engine);
         case 3051: return std::make_shared<EffectsSmallMouth>(engine);
         case 3052: return std::make_shared<EffectsLongChin>(engine);
         case 3053: return std::make_shared<EffectsNoseNarrowing>(engine);

@@ -65,3 +65,18 @@ public:
         : EffectsSingleFilter(std::move(engine), {lumo::FilterType_BeautyFace, "[DEBUG] create lumo smooth filter: %d",
                                                   "[Debug] EffectsSmooth::enable"}) {}
 };
+
+// Sharpening, type 3004.
+class EffectsSharpen : public EffectsSingleFilter {
+public:
+    explicit EffectsSharpen(std::weak_ptr<lumo::ILumoEngine> engine)
+        : EffectsSingleFilter(std::move(engine), {lumo::FilterType_Sharpen, "[DEBUG] create lumo sharpen filter: %d",
+                                                  "[Debug] EffectsSharpen::enable"}) {}
+};
+
+// Eye brightening, type 3040.
+class EffectsEyesBrightening : public EffectsSingleFilter {
+public:
+    explicit EffectsEyesBrightening(std::weak_ptr<lumo::ILumoEngine> engine)
+        : EffectsSingleFilter(std::move(engine), {lumo::FilterType_BrightEye, nullptr, nullptr}) {}
+};

@@ -241,6 +241,21 @@ void quon_effects_set_nose_narrowing_param(quon_effects_handle handle,
     setEffectParam(__func__, handle, 3053, param);
 }
 
+void quon_effects_enable_sharpen(quon_effects_handle handle, bool enable) { enableEffect(__func__, handle, 3004, enable); }
+
+void quon_effects_set_sharpen_param(quon_effects_handle handle, const quon_effects_sharpen_param* param) {
+    setEffectParam(__func__, handle, 3004, param);
+}
+
+void quon_effects_enable_eyes_brightening(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3040, enable);
+}
+
+void quon_effects_set_eyes_brightening_param(quon_effects_handle handle,
+                                             const quon_effects_eyes_brightening_param* param) {
+    setEffectParam(__func__, handle, 3040, param);
+}
+
 void quon_effects_enable_whiten(quon_effects_handle handle, bool enable) { enableEffect(__func__, handle, 3001, enable); }
 
 void quon_effects_set_whiten_param(quon_effects_handle handle, const quon_effects_whiten_param* param) {

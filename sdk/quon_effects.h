@@ -65,6 +65,12 @@ typedef struct quon_effects_long_chin_param {
 typedef struct quon_effects_nose_narrowing_param {
     int intensity;
 } quon_effects_nose_narrowing_param;
+typedef struct quon_effects_sharpen_param {
+    int intensity;
+} quon_effects_sharpen_param;
+typedef struct quon_effects_eyes_brightening_param {
+    int intensity;
+} quon_effects_eyes_brightening_param;
 
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
 /* Called on the render thread once per frame while face detection is on, also with count 0; the
@@ -126,6 +132,14 @@ void quon_effects_set_long_chin_param(quon_effects_handle handle, const quon_eff
 void quon_effects_enable_nose_narrowing(quon_effects_handle handle, bool enable);
 void quon_effects_set_nose_narrowing_param(quon_effects_handle handle,
                                            const quon_effects_nose_narrowing_param* param);
+
+/* Sharpening of the whole frame, and eye brightening on the first face found (it needs the face
+ * models). */
+void quon_effects_enable_sharpen(quon_effects_handle handle, bool enable);
+void quon_effects_set_sharpen_param(quon_effects_handle handle, const quon_effects_sharpen_param* param);
+void quon_effects_enable_eyes_brightening(quon_effects_handle handle, bool enable);
+void quon_effects_set_eyes_brightening_param(quon_effects_handle handle,
+                                             const quon_effects_eyes_brightening_param* param);
 
 #ifdef __cplusplus
 }
