@@ -5,6 +5,7 @@
 #include "cocos/lua/LuaBindingTemplates.h"
 #include "cocos/lua/LuaBindings.h"
 #include "cocos/renderer/Texture2D.h"
+#include "game_engine_changes/LuaBindingsTextureID.h"
 
 using namespace cocos2d;
 using namespace cocos2d::lua;
@@ -86,6 +87,7 @@ int lua_register_cocos2dx_3d_BillBoard(lua_State* L) {
         {"new", BillBoard_new},
         {"create", BillBoard_create},
         {"createWithTexture", BillBoard_createWithTexture},
+        {"createWithTextureID", lua_cocos2dx_3d_BillBoard_createWithTextureID},
         {"getMode", BillBoard_getMode},
         {"setMode", BillBoard_setMode},
         {nullptr, nullptr},

@@ -8,6 +8,7 @@
 #include "cocos/lua/LuaBindingTemplates.h"
 #include "cocos/lua/LuaBindings.h"
 #include "cocos/renderer/Texture2D.h"
+#include "game_engine_changes/LuaBindingsTextureID.h"
 
 using namespace cocos2d;
 using namespace cocos2d::lua;
@@ -320,6 +321,7 @@ int lua_register_cocos2dx_Sprite(lua_State* L) {
     static const luaL_Reg functions[] = {
         {"create", Sprite_create},
         {"createWithTexture", Sprite_createWithTexture},
+        {"createWithTextureID", lua_cocos2dx_Sprite_createWithTextureID},
         {"setTexture", Sprite_setTexture},
         {"getTexture", Sprite_getTexture},
         {"setTextureRect", Sprite_setTextureRect},

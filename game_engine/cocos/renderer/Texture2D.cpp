@@ -27,12 +27,50 @@ Texture2D::Texture2D() {
     _texture = backend::Device::getInstance()->newTexture(descriptor);
 }
 
+Texture2D::Texture2D(int textureId) {
+    backend::TextureDescriptor descriptor;
+    descriptor.textureFormat = backend::PixelFormat::NONE;
+    descriptor.samplerDescriptor = sampler(true);
+    descriptor.externalTextureId = static_cast<uint32_t>(textureId);
+    descriptor.isExternal = true;
+    _texture = backend::Device::getInstance()->newTexture(descriptor);
+}
+
 Texture2D::~Texture2D() {
     if (_texture) _texture->release();
 }
 
+bool Texture2D::initWithTextureID(backend::PixelFormat pixelFormat, int textureId, int width, int height,
+                                  bool premultipliedAlpha) {
+    if (static_cast<GLuint>(textureId) != _texture->getHandler() || width <= 0 || height <= 0) {
+        log("Texture2D: cannot describe texture %d as %d x %d (this texture is %u)", textureId, width, height,
+            _texture->getHandler());
+        return false;
+    }
+    backend::TextureDescriptor descriptor;
+    descriptor.textureFormat = pixelFormat;
+    descriptor.width = static_cast<uint32_t>(width);
+    descriptor.height = static_cast<uint32_t>(height);
+    descriptor.samplerDescriptor = sampler(_antialiasEnabled);
+    descriptor.externalTextureId = static_cast<uint32_t>(textureId);
+    descriptor.isExternal = true;
+    if (_texture->getTextureFormat() != pixelFormat) _texture->updateTextureDescriptor(descriptor);
+    _contentSize = Size(static_cast<float>(width), static_cast<float>(height));
+    _pixelsWide = width;
+    _pixelsHigh = height;
+    _pixelFormat = pixelFormat;
+    _maxS = _maxT = 1.0f;
+    _hasPremultipliedAlpha = premultipliedAlpha;
+    _hasMipmaps = true;
+    return true;
+}
+
 bool Texture2D::initWithData(const void* data, size_t dataLen, backend::PixelFormat pixelFormat, int pixelsWide,
                              int pixelsHigh, const Size& contentSize, bool preMultipliedAlpha) {
+    if (!_texture->ownsTexture()) {
+        log("Texture2D: texture %u belongs to its maker, not uploaded to", _texture->getHandler());
+        return false;
+    }
     if (pixelFormat == backend::PixelFormat::AUTO) pixelFormat = backend::PixelFormat::RGBA8888;
     const int bits = backend::bitsPerElement(pixelFormat);
     GLint maxSize = 0;

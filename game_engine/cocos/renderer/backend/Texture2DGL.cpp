@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "game_engine_changes/Log.h"
+
 namespace cocos2d {
 namespace backend {
 
@@ -38,12 +40,18 @@ int bitsPerElement(PixelFormat format) {
 }
 
 Texture2DGL::Texture2DGL(const TextureDescriptor& descriptor) {
+    if (descriptor.isExternal) {
+        _texture = descriptor.externalTextureId;
+        _ownsTexture = false;
+        _descriptor = descriptor;
+        return;
+    }
     glGenTextures(1, &_texture);
     updateTextureDescriptor(descriptor);
 }
 
 Texture2DGL::~Texture2DGL() {
-    if (_texture) glDeleteTextures(1, &_texture);
+    if (_texture && _ownsTexture) glDeleteTextures(1, &_texture);
 }
 
 void Texture2DGL::updateSamplerDescriptor(const SamplerDescriptor& sampler) {
@@ -59,6 +67,8 @@ void Texture2DGL::updateSamplerDescriptor(const SamplerDescriptor& sampler) {
 void Texture2DGL::updateTextureDescriptor(const TextureDescriptor& descriptor) {
     _descriptor = descriptor;
     updateSamplerDescriptor(descriptor.samplerDescriptor);
+    // Specifying storage anew would drop an adopted texture's content.
+    if (descriptor.isExternal || !_ownsTexture) return;
     if (descriptor.width == 0 || descriptor.height == 0 || bitsPerElement(descriptor.textureFormat) == 0) return;
     const GLenum format = glFormat(descriptor.textureFormat);
     std::vector<uint8_t> zeros;
@@ -74,6 +84,10 @@ void Texture2DGL::updateTextureDescriptor(const TextureDescriptor& descriptor) {
 }
 
 void Texture2DGL::updateData(const uint8_t* data, int width, int height, int level) {
+    if (!_ownsTexture) {
+        log("Texture2DGL: texture %u belongs to its maker, not uploaded to", _texture);
+        return;
+    }
     const GLenum format = glFormat(_descriptor.textureFormat);
     glBindTexture(GL_TEXTURE_2D, _texture);
     // RGB rows need not be 4-byte aligned; put the engine-wide alignment back afterwards.
@@ -85,6 +99,16 @@ void Texture2DGL::updateData(const uint8_t* data, int width, int height, int lev
         _descriptor.width = static_cast<uint32_t>(width);
         _descriptor.height = static_cast<uint32_t>(height);
     }
+}
+
+bool Texture2DGL::allocateStorage() {
+    if (!_ownsTexture || _descriptor.width == 0 || _descriptor.height == 0) return false;
+    const GLenum format = glFormat(_descriptor.textureFormat);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(_descriptor.width),
+                 static_cast<GLsizei>(_descriptor.height), 0, format, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 void Texture2DGL::apply(int slot) const {
