@@ -58,7 +58,7 @@ bool VideoPlayer::initPlayer(int mode, int width, int height) {
         texture->initWithData(_pixels.data(), _pixels.size(), backend::PixelFormat::RGBA8888, width, height,
                               Size(static_cast<float>(width), static_cast<float>(height)), true);
     }
-    setTexture(texture);
+    showVideoTexture();
     if (_player) {
         VideoPlayerInitParams params;
         params.mode = mode;
@@ -99,7 +99,14 @@ void VideoPlayer::setVideoTexture(int textureId, int width, int height) {
         texture->release();
     }
     _videoTexture->initWithTextureID(backend::PixelFormat::RGBA8888, textureId, width, height, true);
+    showVideoTexture();
+}
+
+void VideoPlayer::showVideoTexture() {
     setTexture(_videoTexture);
+    // The whole frame, also when a texture of another size came before.
+    const Size& size = _videoTexture->getContentSize();
+    setTextureRect(Rect(0, 0, size.width, size.height));
 }
 
 bool VideoPlayer::play() {
@@ -135,11 +142,12 @@ void VideoPlayer::onPlayEvent(int event) {
     }
     _playing = event == EVENT_PLAYING;
     if (!_eventCallback) return;
-    // The callback may replace itself or drop the last reference to this sprite.
+    // The callback may replace itself, or drop the last reference to this sprite while the
+    // player that reported the event is still in its call: the sprite goes at the end of the frame.
     const EventCallback callback = _eventCallback;
     retain();
     callback(this, event);
-    release();
+    autorelease();
 }
 
 void VideoPlayer::uploadPixels() {

@@ -130,6 +130,8 @@ public:
 
 private:
     bool hasSourceAndPlayer() const { return !_source.empty() && _player; }
+    // The video texture as the sprite's texture, shown whole.
+    void showVideoTexture();
     // Mode 1: the pixel buffer into the texture, which becomes the sprite's again.
     void uploadPixels();
 
