@@ -1,7 +1,8 @@
 // The engine's Lua classes. register_all_cocos2dx is run by every new Lua stack: cc.Ref, cc.Node,
 // cc.Scene, cc.Sprite, cc.Director, cc.Scheduler, cc.FileUtils, cc.TextureCache, cc.Texture2D,
 // cc.GLView, cc.GLViewImpl and the built-in shader sources. The 3D classes (cc.BillBoard) are a
-// module of their own, registered by whoever registers the script modules.
+// module of their own, registered with the script modules (lua_module_register,
+// game_engine_changes/LuaModuleRegister.h).
 #pragma once
 
 #include <lua.hpp>
