@@ -1,7 +1,9 @@
 #include "support/GLTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -93,6 +95,14 @@ Image readTexture(GLuint texture, int width, int height) {
 }
 
 void deleteTexture(GLuint texture) { glDeleteTextures(1, &texture); }
+
+int colourDifference(Rgba a, Rgba b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+}
+
+void PrintTo(const Rgba& c, std::ostream* os) {
+    *os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
+}
 
 int maxChannelDifference(const Image& a, const Image& b) {
     if (a.width != b.width || a.height != b.height) return 256;

@@ -5,6 +5,7 @@
 #include <GLES3/gl3.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ void deleteTexture(GLuint texture);
 
 // Largest per-channel difference between two images of one size.
 int maxChannelDifference(const Image& a, const Image& b);
+// Largest per-channel difference between two colours.
+int colourDifference(Rgba a, Rgba b);
+// GoogleTest prints a colour as (r,g,b,a).
+void PrintTo(const Rgba& c, std::ostream* os);
 
 bool writePng(const std::string& path, const Image& image);
 Image loadPng(const std::string& path);

@@ -123,15 +123,6 @@ Rgba expectedPixel(int mode, Rgba behind, Rgba sprite) {
     return Rgba{byte(0), byte(1), byte(2), byte(3)};
 }
 
-int channelDifference(Rgba a, Rgba b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-}
-
-std::string describe(Rgba c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-           std::to_string(c.a) + ")";
-}
-
 Texture2D* solidTexture(Rgba colour) {
     auto* texture = new Texture2D();
     const std::vector<uint8_t> pixels = {colour.r, colour.g, colour.b, colour.a};
@@ -166,8 +157,9 @@ protected:
     }
 
     void expectNear(const Image& frame, int x, int y, Rgba expected) {
-        EXPECT_LE(channelDifference(frame.at(x, y), expected), 2)
-            << "at (" << x << ", " << y << "): " << describe(frame.at(x, y)) << ", expected " << describe(expected);
+        EXPECT_LE(lumotest::colourDifference(frame.at(x, y), expected), 2)
+            << "at (" << x << ", " << y << "): " << ::testing::PrintToString(frame.at(x, y)) << ", expected "
+            << ::testing::PrintToString(expected);
     }
 
     lumotest::HostContext host;
@@ -364,7 +356,8 @@ TEST(BlendModeLuaTest, AScriptGivesASpriteItsModeAndSeesTheBlendSources) {
     director->mainLoop(1.0f / 60);
 
     const Rgba drawn = target.read().at(160, 120), expected = expectedPixel(10, kBackground, kSprite);
-    EXPECT_LE(channelDifference(drawn, expected), 2) << describe(drawn) << ", expected " << describe(expected);
+    EXPECT_LE(lumotest::colourDifference(drawn, expected), 2)
+        << ::testing::PrintToString(drawn) << ", expected " << ::testing::PrintToString(expected);
     for (const char* name : {"frag", "etc1"}) {
         EXPECT_EQ(lua.globalString(name).rfind("#ifdef GL_ES\nprecision mediump float;", 0), 0u) << name;
         EXPECT_NE(lua.globalString(name).find("gl_FragColor = quon_blend(baseColor, blendColor, u_effectType);"),

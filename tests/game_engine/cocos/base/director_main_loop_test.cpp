@@ -101,15 +101,6 @@ Rgba expectedAt(int px, int py, const std::vector<ReferenceSprite>& sprites) {
     return Rgba{byte(out[0]), byte(out[1]), byte(out[2]), byte(out[3])};
 }
 
-int channelDifference(Rgba a, Rgba b) {
-    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-}
-
-std::string describe(Rgba c) {
-    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-           std::to_string(c.a) + ")";
-}
-
 // Corners (one pixel in) and centre of the screen rectangle [x0, x1) x [y0, y1).
 std::vector<std::pair<int, int>> cornersAndCentre(int x0, int y0, int x1, int y1) {
     return {{x0 + 1, y0 + 1}, {x1 - 2, y0 + 1}, {x0 + 1, y1 - 2}, {x1 - 2, y1 - 2}, {(x0 + x1) / 2, (y0 + y1) / 2}};
@@ -133,8 +124,9 @@ protected:
                       const std::vector<std::pair<int, int>>& points) {
         for (auto [x, y] : points) {
             const Rgba expected = expectedAt(x, y, sprites);
-            EXPECT_LE(channelDifference(frame.at(x, y), expected), 2)
-                << "at (" << x << ", " << y << "): " << describe(frame.at(x, y)) << ", expected " << describe(expected);
+            EXPECT_LE(lumotest::colourDifference(frame.at(x, y), expected), 2)
+                << "at (" << x << ", " << y << "): " << ::testing::PrintToString(frame.at(x, y)) << ", expected "
+                << ::testing::PrintToString(expected);
         }
     }
 
