@@ -33,6 +33,7 @@
 #include "filters/FilterType.h"
 #include "filters/face_film/FaceFilmFilter.h"
 #include "filters/face_film/FrameAnimation.h"
+#include "filters/face_segment/FaceSegmentResult.h"
 #include "eagl/EAGLContext.h"
 #include "quon_effects.h"
 
@@ -64,6 +65,7 @@ struct Options {
     std::vector<std::string> filmFrames;  // a face film's frames, in play order
     lumo::FilterType filmType = lumo::FilterType_FaceFilm;
     int filmBlend = 16;
+    std::string faceCutout;  // where to write the first face's cut-out
 };
 
 template <typename Param, void (*Set)(quon_effects_handle, const Param*)>
@@ -117,6 +119,7 @@ void usage() {
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
                  "                   [--narrow-nose N] [--sharpen N] [--eyes N]\n"
                  "                   [--face-film PNG[,PNG...] | --uv-face-film PNG[,PNG...]] [--film-blend N]\n"
+                 "                   [--face-cutout PNG]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3)\n"
@@ -156,6 +159,8 @@ void usage() {
                  "            e.g. examples/data/films/paint/frame_0.png (needs the face models)\n"
                  "  --film-blend  the film's blend mode, 0-16 (default: 16, the frame over the face by\n"
                  "            its alpha)\n"
+                 "  --face-cutout  write the first face cut out of the last frame, upright in a square on a\n"
+                 "            transparent background, to this PNG (needs the face models)\n"
                  "  --sharpen  sharpening at intensity N, 0-100\n"
                  "  --eyes    eye brightening at intensity N, 0-100 (needs the face models)\n");
 }
@@ -237,6 +242,10 @@ bool parse(int argc, char** argv, Options* options) {
                 end = std::min(frames.find(',', start), frames.size());
                 if (end > start) options->filmFrames.push_back(frames.substr(start, end - start));
             }
+        } else if (arg == "--face-cutout") {
+            const char* v = value("--face-cutout");
+            if (!v) return false;
+            options->faceCutout = v;
         } else if (arg == "--film-blend") {
             const char* v = value("--film-blend");
             if (!v) return false;
@@ -533,6 +542,27 @@ void addFaceFilm(lumo::ILumoEngine& engine, const Options& options) {
     context->runOnThread([] {});  // the reference face is analysed there after decoding
 }
 
+// The first face's cut-out square (published by the face cut-out filter) as a PNG.
+void writeFaceCutout(quon_effects_handle handle, const std::string& path) {
+    auto instance = EffectsManager::getInstance()->findInstance(handle);
+    auto* engine = dynamic_cast<lumo::LumoEngine*>(instance ? instance->getEngine().get() : nullptr);
+    std::shared_ptr<lumo::LumoContext> context = engine ? engine->getContext() : nullptr;
+    auto result = context ? std::dynamic_pointer_cast<lumo::FaceSegmentResult>(
+                                context->getOutputData(lumo::OutputDataKey_FaceSegment))
+                          : nullptr;
+    if (!result || !result->textures[0].available) {
+        std::fprintf(stderr, "quon_sample: no face cut-out to write to '%s'\n", path.c_str());
+        return;
+    }
+    const lumo::FaceSegmentTexture square = result->textures[0];
+    std::vector<unsigned char> pixels;
+    // The texture lives in the engine's share group; read it where the engine draws.
+    context->runOnThread([&] { pixels = readTexture(static_cast<GLuint>(square.texID), square.width, square.height); });
+    if (!stbi_write_png(path.c_str(), square.width, square.height, 4, pixels.data(), square.width * 4)) {
+        std::fprintf(stderr, "quon_sample: cannot write '%s'\n", path.c_str());
+    }
+}
+
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
@@ -548,7 +578,9 @@ void addEngineFilters(quon_effects_handle handle, const Options& options) {
                    {options.light, lumo::FilterType_MogicLight, nullptr},
                    {options.segment || (background && !options.chromaKey), lumo::FilterType_Segment, nullptr},
                    {background && options.chromaKey, lumo::FilterType_ChromaKey, nullptr},
-                   {background, lumo::FilterType_Background, &backgroundPath}};
+                   {background, lumo::FilterType_Background, &backgroundPath},
+                   {!options.faceCutout.empty(), lumo::FilterType_FaceMesh, nullptr},
+                   {!options.faceCutout.empty(), lumo::FilterType_FaceSegment, nullptr}};
     for (const auto& filter : filters) {
         if (!filter.wanted) continue;
         lumo::IFilterRef* ref = nullptr;
@@ -646,12 +678,14 @@ int main(int argc, char** argv) {
             time.run([&] { resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param); });
         }
         totalMs = time.ms;
+        if (!options.faceCutout.empty()) writeFaceCutout(handle, options.faceCutout);
         quon_effects_uninit_env(handle);
         quon_effects_destroy(&handle);
         pixels = readTexture(static_cast<GLuint>(resultTexture), width, height);
         glDeleteTextures(1, &texture);
     } else {
         pixels = runBuffer(handle, options, image, width, height, &totalMs);
+        if (!options.faceCutout.empty()) writeFaceCutout(handle, options.faceCutout);
         quon_effects_uninit_env(handle);
         quon_effects_destroy(&handle);
     }

@@ -98,3 +98,21 @@ TEST_F(SampleHost, FaceFilmFlagPaintsHerFace) {
     EXPECT_EQ(painted.at(20, 500), plain.at(20, 500));
     EXPECT_EQ(painted.at(500, 20), plain.at(500, 20));
 }
+
+// The first face's cut-out goes to its own PNG: a square of half the inner size's shorter side,
+// her face opaque in the middle and the corners transparent.
+TEST_F(SampleHost, FaceCutoutFlagWritesTheFaceSquare) {
+    std::string why;
+    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
+    const fs::path cutout = dir / "cutout.png";
+    const lumotest::Image frame = run("--models '" + lumotest::realModelsDir() + "/FaceDetection' --face-cutout '" +
+                                          cutout.string() + "'",
+                                      "cutout_frame");
+    ASSERT_EQ(frame.width, 512);
+    const lumotest::Image square = lumotest::loadPng(cutout.string());
+    ASSERT_EQ(square.width, 270);
+    ASSERT_EQ(square.height, 270);
+    EXPECT_EQ(square.at(135, 135).a, 255);
+    EXPECT_EQ(square.at(0, 0).a, 0);
+    EXPECT_EQ(square.at(269, 269).a, 0);
+}

@@ -21,6 +21,7 @@
 #include "filters/eye/BrightEyeFilter.h"
 #include "filters/face_film/FaceFilmFilter.h"
 #include "filters/face_film/UVFaceFilmFilter.h"
+#include "filters/face_segment/FaceSegmentFilter.h"
 #include "filters/facial/FaceLiftingFilter_Line.h"
 #include "filters/facial/FaceLiftingFilter_VSH.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
@@ -91,7 +92,7 @@ const std::vector<Row>& table() {
         {FilterType_FaceFilm, make<filter::FaceFilmFilter>},
         {FilterType_Foreground, make<filter::ForegroundFilter>},
         {FilterType_Colour, nullptr},                   // ColourFilter
-        {FilterType_FaceSegment, nullptr},              // FaceSegmentFilter
+        {FilterType_FaceSegment, make<FaceSegmentFilter>},
     };
     return rows;
 }

@@ -44,6 +44,8 @@ public:
     // -1 endless. faceId is not used.
     void start(int faceId, int loop);
     void stop();
+    int getBlendType() const { return mBlendType.load(); }
+    bool isStarted() const { return mStarted.load(); }
     void setFilmId(int id) { mFilmId.store(id); }
     int getFilmId() const { return mFilmId.load(); }
 
