@@ -7,6 +7,7 @@ PACKAGES=(
   rapidjson-dev libstb-dev libzip-dev libspdlog-dev libfmt-dev libluajit-5.1-dev
   libopencv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  gobjc++ libgnustep-base-dev gnustep-make
   glslang-tools python3 python3-onnx python3-numpy
   zip
 )
