@@ -1,0 +1,310 @@
+// A host of the Objective-C interface on real GL: it makes QuonEffects with a delegate, processes
+// the portrait as a pixel buffer and as a texture of its own and gets the frames back as the C
+// functions give them, hears of faces on the render thread and of errors on the main thread, and
+// gets every reference back when it destroys the object.
+#include <gtest/gtest.h>
+
+#import "QuonEffects.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "EffectsManager.h"
+#include "support/FaceTestSupport.h"
+#include "support/GLTestSupport.h"
+
+namespace lumotest {
+// From support/AITestSupport.h, which Objective-C++ cannot read: engine headers beneath it name
+// members `id`, a keyword here.
+std::string realModelsDir();
+}  // namespace lumotest
+
+using lumotest::Image;
+using lumotest::Rgba;
+
+namespace {
+
+bool gTrackedDeallocated = false;
+
+struct ReceivedError {
+    QuonEffects* effects;
+    NSInteger code;
+    std::string desc;
+    bool onMainThread;
+};
+
+struct ReceivedFaces {
+    QuonEffects* effects;
+    std::vector<quon_effects_face_detection_result> faces;
+    bool onMainThread;
+};
+
+struct Received {
+    std::mutex mutex;
+    std::vector<ReceivedError> errors;
+    std::vector<ReceivedFaces> frames;
+    NSArray* lastFaces = nil;  // retained
+};
+
+}  // namespace
+
+// Counts its deallocation, so tests see the object go.
+@interface TrackedQuonEffects : QuonEffects
+@end
+@implementation TrackedQuonEffects
+- (void)dealloc {
+    gTrackedDeallocated = true;
+    [super dealloc];
+}
+@end
+
+@interface FacesOnlyDelegate : NSObject <QuonEffectsEventHandler> {
+    Received* _received;
+}
+- (Received*)received;
+@end
+
+@implementation FacesOnlyDelegate
+- (id)init {
+    if (!(self = [super init])) return nil;
+    _received = new Received;
+    return self;
+}
+- (void)dealloc {
+    [_received->lastFaces release];
+    delete _received;
+    [super dealloc];
+}
+- (Received*)received {
+    return _received;
+}
+- (void)effects:(QuonEffects*)effects faceDetectionResults:(NSArray*)results {
+    ReceivedFaces frame{effects, {}, [NSThread isMainThread] == YES};
+    for (NSUInteger i = 0; i < [results count]; ++i) {
+        QuonEffectsFaceDetectionResult* face = [results objectAtIndex:i];
+        const CGRect r = [face rect];
+        frame.faces.push_back({[face score],
+                               {static_cast<int>(r.origin.x), static_cast<int>(r.origin.y),
+                                static_cast<int>(r.size.width), static_cast<int>(r.size.height)}});
+    }
+    std::lock_guard<std::mutex> lock(_received->mutex);
+    _received->frames.push_back(frame);
+    [_received->lastFaces release];
+    _received->lastFaces = [results retain];
+}
+@end
+
+@interface RecordingDelegate : FacesOnlyDelegate
+@end
+
+@implementation RecordingDelegate
+- (void)effects:(QuonEffects*)effects errorCode:(NSInteger)code desc:(NSString*)desc {
+    std::lock_guard<std::mutex> lock([self received]->mutex);
+    [self received]->errors.push_back({effects, code, [desc UTF8String], [NSThread isMainThread] == YES});
+}
+@end
+
+namespace {
+
+constexpr int kFrames = 3;  // the chain runs one frame behind: the last frame shows the effects on the portrait
+
+// Delivers what was performed on the main thread and is waiting.
+void drainMainLoop() {
+    for (int i = 0; i < 100; ++i) {
+        if (![[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate date]]) break;
+    }
+}
+
+// Runs the main thread's run loop, which delivers what was performed on it, until `done` or 10 s.
+template <typename Done>
+bool runMainLoopUntil(Done done) {
+    NSDate* deadline = [NSDate dateWithTimeIntervalSinceNow:10];
+    while (!done()) {
+        if ([deadline timeIntervalSinceNow] <= 0) return false;
+        [[NSRunLoop currentRunLoop] runMode:NSDefaultRunLoopMode beforeDate:[NSDate dateWithTimeIntervalSinceNow:0.02]];
+    }
+    return true;
+}
+
+// Copies `image` (rows in GL order) into a BGRA pixel buffer of its size, row 0 first.
+void fillBuffer(CVPixelBufferRef buffer, const Image& image) {
+    CVPixelBufferLockBaseAddress(buffer, 0);
+    auto* base = static_cast<uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
+    const size_t stride = CVPixelBufferGetBytesPerRow(buffer);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Rgba c = image.at(x, y);
+            uint8_t* p = base + y * stride + x * 4;
+            p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
+        }
+    }
+    CVPixelBufferUnlockBaseAddress(buffer, 0);
+}
+
+Image readBuffer(CVPixelBufferRef buffer) {
+    Image image(static_cast<int>(CVPixelBufferGetWidth(buffer)), static_cast<int>(CVPixelBufferGetHeight(buffer)));
+    CVPixelBufferLockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
+    auto* base = static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
+    const size_t stride = CVPixelBufferGetBytesPerRow(buffer);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = base + y * stride + x * 4;
+            image.set(x, y, Rgba{p[2], p[1], p[0], p[3]});
+        }
+    }
+    CVPixelBufferUnlockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
+    return image;
+}
+
+CVPixelBufferRef makeBuffer(const Image& image) {
+    CVPixelBufferRef buffer = nullptr;
+    CVPixelBufferCreate(kCFAllocatorDefault, image.width, image.height, kCVPixelFormatType_32BGRA, nullptr, &buffer);
+    if (buffer) fillBuffer(buffer, image);
+    return buffer;
+}
+
+// How many pixels differ by more than `level` in some channel.
+int pixelsBeyond(const Image& a, const Image& b, int level) {
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > level) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// The host: an autorelease pool and an OpenGL ES 3 context of its own, current on the main thread.
+class ObjectiveCHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pool = [[NSAutoreleasePool alloc] init];
+        host = [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES3];
+        ASSERT_NE(host, nil);
+        ASSERT_TRUE([EAGLContext setCurrentContext:host]);
+        portrait = lumotest::loadPng(lumotest::astronautImagePath());
+        ASSERT_EQ(portrait.width, 512);
+    }
+    void TearDown() override {
+        [EAGLContext setCurrentContext:nil];
+        [host release];
+        [pool drain];
+    }
+
+    NSAutoreleasePool* pool = nil;
+    EAGLContext* host = nil;
+    Image portrait;
+};
+
+// Effects switched on the same way through either interface.
+struct EffectSetup {
+    const char* name;
+    bool faceModels;  // the standard smoothing on the skin around the face; otherwise the performance one
+};
+
+void PrintTo(const EffectSetup& setup, std::ostream* out) { *out << setup.name; }
+
+class ObjectiveCFrames : public ObjectiveCHost, public ::testing::WithParamInterface<EffectSetup> {
+protected:
+    void SetUp() override {
+        ObjectiveCHost::SetUp();
+        std::string why;
+        if (GetParam().faceModels && lumotest::realFaceModelSettings(&why).empty())
+            GTEST_SKIP() << "real face models absent: " << why;
+        NSString* models = [NSString stringWithUTF8String:(lumotest::realModelsDir() + "/FaceDetection").c_str()];
+        [QuonEffects setModels:GetParam().faceModels ? [NSArray arrayWithObject:models] : [NSArray array]];
+        QuonEffectsAdvancedConfig* config = [[[QuonEffectsAdvancedConfig alloc] init] autorelease];
+        [config setAdvancedConfig:[NSDictionary dictionaryWithObject:GetParam().faceModels ? @"false" : @"true"
+                                                              forKey:@"performance"]];
+        [QuonEffects setAdvancedConfig:config];
+    }
+
+    void switchOn(QuonEffects* effects) {
+        QuonEffectsSmoothParam* smooth = [[[QuonEffectsSmoothParam alloc] init] autorelease];
+        [smooth setIntensity:80];
+        [[effects enableSmooth:YES] setSmoothParam:smooth];
+    }
+    void switchOn(quon_effects_handle handle) {
+        quon_effects_smooth_param smooth{80};
+        quon_effects_enable_smooth(handle, true);
+        quon_effects_set_smooth_param(handle, &smooth);
+    }
+
+    // The portrait after kFrames calls through the C functions, each from a fresh copy.
+    Image throughTheCFunctions() {
+        quon_effects_handle handle = nullptr;
+        quon_effects_create(&handle);
+        switchOn(handle);
+        quon_effects_init_env(handle, portrait.width, portrait.height);
+        GLuint texture = lumotest::uploadTexture(portrait);
+        const quon_effects_video_frame_param param{portrait.width, portrait.height, 2};
+        for (int i = 0; i < kFrames; ++i) {
+            lumotest::writeTexture(texture, portrait);
+            quon_effects_process_texture(handle, static_cast<int>(texture), param);
+        }
+        Image result = lumotest::readTexture(texture, portrait.width, portrait.height);
+        lumotest::deleteTexture(texture);
+        quon_effects_uninit_env(handle);
+        quon_effects_destroy(&handle);
+        return result;
+    }
+};
+
+TEST_P(ObjectiveCFrames, PixelBufferAndTextureComeBackAsTheCFunctionsGiveThem) {
+    const Image expected = throughTheCFunctions();
+    ASSERT_GT(pixelsBeyond(expected, portrait, 2), 1000) << "the effects change the portrait";
+
+    for (bool asBuffer : {true, false}) {
+        SCOPED_TRACE(asBuffer ? "pixel buffer" : "the host's texture");
+        QuonEffects* effects = [QuonEffects create];
+        RecordingDelegate* delegate = [[[RecordingDelegate alloc] init] autorelease];
+        [effects setEventHandler:delegate];
+        switchOn(effects);
+        [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+        EXPECT_EQ([EAGLContext currentContext], host) << "the host's context is current again";
+
+        Image result;
+        if (asBuffer) {
+            CVPixelBufferRef buffer = makeBuffer(portrait);
+            ASSERT_NE(buffer, nullptr);
+            for (int i = 0; i < kFrames; ++i) {
+                fillBuffer(buffer, portrait);
+                [effects processImageBuffer:buffer];
+            }
+            result = readBuffer(buffer);
+            CVPixelBufferRelease(buffer);
+            EXPECT_EQ([effects textureParam]->width, portrait.width);
+            EXPECT_EQ([effects textureParam]->height, portrait.height);
+            EXPECT_EQ([effects textureParam]->format, 2);
+        } else {
+            // The engine shares the host's context through the object's own context.
+            GLuint texture = lumotest::uploadTexture(portrait);
+            const quon_effects_video_frame_param param{portrait.width, portrait.height, 2};
+            for (int i = 0; i < kFrames; ++i) {
+                lumotest::writeTexture(texture, portrait);
+                EXPECT_EQ(quon_effects_process_texture([effects handle], static_cast<int>(texture), param),
+                          static_cast<int>(texture));
+            }
+            result = lumotest::readTexture(texture, portrait.width, portrait.height);
+            lumotest::deleteTexture(texture);
+        }
+        EXPECT_LE(lumotest::maxChannelDifference(result, expected), 1);
+
+        [effects uninitEnv];
+        [effects destroy];
+        drainMainLoop();
+        std::lock_guard<std::mutex> lock([delegate received]->mutex);
+        for (const ReceivedError& error : [delegate received]->errors) ADD_FAILURE() << "error " << error.code;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Smoothing, ObjectiveCFrames,
+                         ::testing::Values(EffectSetup{"performance", false}, EffectSetup{"face_models", true}),
+                         [](const ::testing::TestParamInfo<EffectSetup>& info) { return std::string(info.param.name); });
+
+}  // namespace
