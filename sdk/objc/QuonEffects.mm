@@ -53,7 +53,13 @@ void onError(void* handle, int code, const char* description) {
     if (QuonEffects* effects = quon::retainedEffectsObject(handle)) {
         NSString* text = description ? [NSString stringWithUTF8String:description] : nil;
         QuonEffectsErrorEvent* event = [[QuonEffectsErrorEvent alloc] initWithCode:code desc:text ? text : @""];
-        [effects performSelectorOnMainThread:@selector(deliverError:) withObject:event waitUntilDone:NO];
+        // Always later, from the main thread's run loop: a report made on the main thread itself
+        // is queued behind the call that made it rather than delivered inside it.
+        if ([NSThread isMainThread]) {
+            [effects performSelector:@selector(deliverError:) withObject:event afterDelay:0];
+        } else {
+            [effects performSelectorOnMainThread:@selector(deliverError:) withObject:event waitUntilDone:NO];
+        }
         [event release];
         [effects release];
     }

@@ -307,4 +307,244 @@ INSTANTIATE_TEST_SUITE_P(Smoothing, ObjectiveCFrames,
                          ::testing::Values(EffectSetup{"performance", false}, EffectSetup{"face_models", true}),
                          [](const ::testing::TestParamInfo<EffectSetup>& info) { return std::string(info.param.name); });
 
+// Face detection with the real models: the delegate gets every frame's faces on the render thread,
+// equal to what the C callback gets for the same frames.
+std::vector<std::vector<quon_effects_face_detection_result>> gCFaces;
+std::mutex gCFacesMutex;
+
+void onCFaces(void*, quon_effects_face_detection_result* faces, int count) {
+    std::lock_guard<std::mutex> lock(gCFacesMutex);
+    gCFaces.emplace_back(faces, faces + (count > 0 ? count : 0));
+}
+
+TEST_F(ObjectiveCHost, FacesReachTheDelegateOnTheRenderThreadAsTheCCallbackGetsThem) {
+    std::string why;
+    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << "real face models absent: " << why;
+    [QuonEffects setModels:[NSArray arrayWithObject:[NSString stringWithUTF8String:(lumotest::realModelsDir() +
+                                                                                     "/FaceDetection").c_str()]]];
+    {
+        std::lock_guard<std::mutex> lock(gCFacesMutex);
+        gCFaces.clear();
+    }
+    GLuint texture = lumotest::uploadTexture(portrait);
+    quon_effects_handle handle = nullptr;
+    quon_effects_create(&handle);
+    quon_register_face_detection_callback(handle, onCFaces);
+    quon_effects_enable_face_detection(handle, true);
+    quon_effects_init_env(handle, portrait.width, portrait.height);
+    const quon_effects_video_frame_param param{portrait.width, portrait.height, 2};
+    for (int i = 0; i < kFrames; ++i) {
+        lumotest::writeTexture(texture, portrait);
+        quon_effects_process_texture(handle, static_cast<int>(texture), param);
+    }
+    quon_effects_uninit_env(handle);
+    quon_effects_destroy(&handle);
+    lumotest::deleteTexture(texture);
+
+    QuonEffects* effects = [QuonEffects create];
+    RecordingDelegate* withErrors = [[[RecordingDelegate alloc] init] autorelease];
+    FacesOnlyDelegate* delegate = [[[FacesOnlyDelegate alloc] init] autorelease];
+    [effects setEventHandler:withErrors];
+    [effects setEventHandler:delegate];  // the last one counts
+    [effects enableFaceDetection:YES];
+    [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+    CVPixelBufferRef buffer = makeBuffer(portrait);
+    for (int i = 0; i < kFrames; ++i) {
+        fillBuffer(buffer, portrait);
+        [effects processImageBuffer:buffer];
+    }
+    [effects enableFaceDetection:NO];
+    [effects processImageBuffer:buffer];
+    CVPixelBufferRelease(buffer);
+
+    Received* received = [delegate received];
+    std::lock_guard<std::mutex> lock(received->mutex);
+    std::lock_guard<std::mutex> cLock(gCFacesMutex);
+    ASSERT_EQ(received->frames.size(), static_cast<size_t>(kFrames)) << "one call per frame while detection is on";
+    ASSERT_EQ(gCFaces.size(), static_cast<size_t>(kFrames));
+    EXPECT_TRUE([withErrors received]->frames.empty());
+    for (int i = 0; i < kFrames; ++i) {
+        SCOPED_TRACE(i);
+        const ReceivedFaces& frame = received->frames[i];
+        EXPECT_EQ(frame.effects, effects);
+        EXPECT_FALSE(frame.onMainThread) << "synchronously on the render thread";
+        ASSERT_EQ(frame.faces.size(), 1u) << "the astronaut";
+        ASSERT_EQ(gCFaces[i].size(), 1u);
+        const quon_effects_face_detection_result& seen = frame.faces[0];
+        const quon_effects_face_detection_result& c = gCFaces[i][0];
+        EXPECT_FLOAT_EQ(seen.score, c.score);
+        EXPECT_EQ(seen.rect.x, c.rect.x);
+        EXPECT_EQ(seen.rect.y, c.rect.y);
+        EXPECT_EQ(seen.rect.width, c.rect.width);
+        EXPECT_EQ(seen.rect.height, c.rect.height);
+        EXPECT_GT(seen.rect.width, 100) << "a face, not an empty box";
+    }
+    // The array and its results belong to the delegate alone once the call is over.
+    ASSERT_NE(received->lastFaces, nil);
+    EXPECT_EQ([received->lastFaces retainCount], 1u);
+    EXPECT_EQ([[received->lastFaces objectAtIndex:0] retainCount], 1u);
+    [effects destroy];
+}
+
+// Errors come on the main thread, from its run loop, after the call that caused them; a delegate
+// without the error method hears nothing of them, and neither does one after destroy.
+TEST_F(ObjectiveCHost, ErrorsReachTheDelegateOnTheMainThreadAfterTheCall) {
+    QuonEffects* effects = [QuonEffects create];
+    QuonEffects* facesOnly = [QuonEffects create];
+    RecordingDelegate* delegate = [[[RecordingDelegate alloc] init] autorelease];
+    FacesOnlyDelegate* other = [[[FacesOnlyDelegate alloc] init] autorelease];
+    [effects setEventHandler:delegate];
+    [facesOnly setEventHandler:other];
+    Received* received = [delegate received];
+
+    // A model directory without "config.json" whose name says no model kind.
+    [QuonEffects setModels:[NSArray arrayWithObject:@"/nonexistent/models"]];
+    {
+        std::lock_guard<std::mutex> lock(received->mutex);
+        EXPECT_TRUE(received->errors.empty()) << "not during the call";
+    }
+    ASSERT_TRUE(runMainLoopUntil([&] {
+        std::lock_guard<std::mutex> lock(received->mutex);
+        return !received->errors.empty();
+    }));
+    drainMainLoop();
+    {
+        std::lock_guard<std::mutex> lock(received->mutex);
+        ASSERT_EQ(received->errors.size(), 1u);
+        EXPECT_EQ(received->errors[0].effects, effects);
+        EXPECT_EQ(received->errors[0].code, 5000100);
+        EXPECT_EQ(received->errors[0].desc, "FileIO: File not found");
+        EXPECT_TRUE(received->errors[0].onMainThread);
+        received->errors.clear();
+    }
+
+    [effects destroy];
+    [facesOnly destroy];
+    EXPECT_EQ([effects effectsEventHandler], nil) << "destroy clears the delegate";
+    [QuonEffects setModels:[NSArray arrayWithObject:@"/nonexistent/models"]];
+    drainMainLoop();
+    std::lock_guard<std::mutex> lock(received->mutex);
+    EXPECT_TRUE(received->errors.empty()) << "the destroyed object's handle finds nothing";
+}
+
+// Everything the object takes it gives back: the delegate is never retained, the map lets go of
+// the object at destroy, and the host's last release frees it.
+TEST_F(ObjectiveCHost, DestroyGivesEveryReferenceBack) {
+    gTrackedDeallocated = false;
+    RecordingDelegate* delegate = [[RecordingDelegate alloc] init];
+    const NSUInteger delegateReferences = [delegate retainCount];
+    TrackedQuonEffects* effects = nil;
+    NSUInteger registered = 0;
+    {
+        NSAutoreleasePool* inner = [[NSAutoreleasePool alloc] init];
+        effects = [[TrackedQuonEffects create] retain];
+        [inner drain];
+        registered = [effects retainCount];
+    }
+    EXPECT_EQ(registered, 2u) << "the host's reference and the map's";
+
+    CVPixelBufferRef buffer = makeBuffer(portrait);
+    {
+        NSAutoreleasePool* inner = [[NSAutoreleasePool alloc] init];
+        [effects setEventHandler:delegate];
+        [[effects enableSmooth:YES] setSmoothParam:nil];
+        [effects enableFaceDetection:YES];
+        [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+        for (int i = 0; i < kFrames; ++i) [effects processImageBuffer:buffer];
+        [QuonEffects setModels:[NSArray arrayWithObject:@"/nonexistent/models"]];  // an error on its way
+        [effects uninitEnv];
+        [effects destroy];
+        [inner drain];
+    }
+    EXPECT_EQ([effects textureCacheRef], nullptr);
+    EXPECT_EQ(CFGetRetainCount(buffer), 1) << "no texture of it is left";
+    CVPixelBufferRelease(buffer);
+    EXPECT_TRUE(runMainLoopUntil([&] { return [effects retainCount] == 1; }))
+        << "the map and the error on its way give their references back; " << [effects retainCount] << " left";
+    EXPECT_EQ([delegate retainCount], delegateReferences);
+    EXPECT_FALSE(gTrackedDeallocated);
+    [effects release];
+    EXPECT_TRUE(gTrackedDeallocated);
+    [delegate release];
+}
+
+// One context and cache per environment; the host's context stays current; frames before the
+// environment, nil frames and frames after destroy change nothing.
+TEST_F(ObjectiveCHost, OneContextAndCachePerEnvironment) {
+    QuonEffectsSmoothParam* smooth = [[[QuonEffectsSmoothParam alloc] init] autorelease];
+    [smooth setIntensity:100];
+    QuonEffectsAdvancedConfig* config = [[[QuonEffectsAdvancedConfig alloc] init] autorelease];
+    [config setAdvancedConfig:[NSDictionary dictionaryWithObject:@"true" forKey:@"performance"]];
+    [QuonEffects setAdvancedConfig:config];
+    [QuonEffects setModels:[NSArray array]];
+    QuonEffects* effects = [QuonEffects create];  // made with the configuration above
+    [[effects enableSmooth:YES] setSmoothParam:smooth];
+
+    CVPixelBufferRef buffer = makeBuffer(portrait);
+    [effects processImageBuffer:buffer];
+    [effects processImageBuffer:nullptr];
+    EXPECT_EQ(lumotest::maxChannelDifference(readBuffer(buffer), portrait), 0) << "no environment yet";
+    EXPECT_EQ([effects glContext], nil);
+
+    [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+    EAGLContext* context = [effects glContext];
+    CVOpenGLESTextureCacheRef cache = [effects textureCacheRef];
+    ASSERT_NE(context, nil);
+    ASSERT_NE(cache, nullptr);
+    EXPECT_NE(context, host);
+    EXPECT_EQ([context API], kEAGLRenderingAPIOpenGLES3);
+    EXPECT_EQ([context sharegroup], [host sharegroup]) << "in the host's share group";
+    EXPECT_EQ([EAGLContext currentContext], host);
+    [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+    EXPECT_EQ([effects glContext], context) << "the second call makes nothing";
+    EXPECT_EQ([effects textureCacheRef], cache);
+
+    [effects uninitEnv];
+    EXPECT_EQ([effects textureCacheRef], nullptr);
+    EXPECT_EQ([effects glContext], context) << "kept until a new environment";
+    [effects processImageBuffer:buffer];
+    EXPECT_EQ(lumotest::maxChannelDifference(readBuffer(buffer), portrait), 0) << "no environment";
+
+    [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+    EXPECT_NE([effects glContext], context);
+    EXPECT_NE([effects textureCacheRef], nullptr);
+    for (int i = 0; i < kFrames; ++i) {
+        fillBuffer(buffer, portrait);
+        [effects processImageBuffer:buffer];
+    }
+    EXPECT_GT(pixelsBeyond(readBuffer(buffer), portrait, 2), 1000) << "smoothed in the new environment";
+
+    [effects destroy];
+    EXPECT_EQ([effects textureCacheRef], nullptr);
+    fillBuffer(buffer, portrait);
+    [effects processImageBuffer:buffer];
+    [[effects enableSmooth:NO] setPendant:nil];
+    [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+    [effects processImageBuffer:buffer];
+    EXPECT_EQ(lumotest::maxChannelDifference(readBuffer(buffer), portrait), 0) << "a destroyed object does nothing";
+    CVPixelBufferRelease(buffer);
+    drainMainLoop();
+}
+
+// Without a current context the object's own context stays current after initEnv:, and frames work.
+TEST_F(ObjectiveCHost, WithoutAHostContextTheObjectsOwnStaysCurrent) {
+    [EAGLContext setCurrentContext:nil];
+    QuonEffectsAdvancedConfig* config = [[[QuonEffectsAdvancedConfig alloc] init] autorelease];
+    [config setAdvancedConfig:[NSDictionary dictionaryWithObject:@"true" forKey:@"performance"]];
+    [QuonEffects setAdvancedConfig:config];
+    QuonEffects* effects = [QuonEffects create];
+    [effects enableSmooth:YES];
+    [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
+    EXPECT_EQ([EAGLContext currentContext], [effects glContext]);
+    CVPixelBufferRef buffer = makeBuffer(portrait);
+    for (int i = 0; i < kFrames; ++i) {
+        fillBuffer(buffer, portrait);
+        [effects processImageBuffer:buffer];
+    }
+    EXPECT_GT(pixelsBeyond(readBuffer(buffer), portrait, 2), 1000);
+    CVPixelBufferRelease(buffer);
+    [effects destroy];
+    [EAGLContext setCurrentContext:nil];
+}
+
 }  // namespace
