@@ -80,6 +80,14 @@
 - (id)setFaceLiftingParam:(QuonEffectsFaceLiftingParam*)param;
 - (id)enableSmooth:(BOOL)enable;
 - (id)setSmoothParam:(QuonEffectsSmoothParam*)param;
+- (id)enableWhiten:(BOOL)enable;
+- (id)setWhitenParam:(QuonEffectsWhitenParam*)param;
+- (id)enableRosy:(BOOL)enable;
+- (id)setRosyParam:(QuonEffectsRosyParam*)param;
+// A colour filter from a lookup table (an image or a directory with "config.json"); nil, "" or
+// " " switches it off.
+- (id)setFilter:(NSString*)path;
+- (id)setFilterParam:(QuonEffectsFilterParam*)param;
 - (id)enableBigEyes:(BOOL)enable;
 - (id)setBigEyesParam:(QuonEffectsBigEyesParam*)param;
 - (id)enableSmallMouth:(BOOL)enable;

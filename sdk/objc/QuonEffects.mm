@@ -249,6 +249,13 @@ std::vector<const char*> utf8Paths(NSArray* paths) {
     CFRelease(texture);
 }
 
+- (id)setFilter:(NSString*)path {
+    const char* cPath = [QuonEffectsConverter UTF8String:path];
+    OC_LOG("[setFilter] self.handle = %p path = %s", _handle, cPath);
+    quon_effects_set_filter(_handle, cPath);
+    return self;
+}
+
 - (id)setPendant:(NSString*)path {
     const char* cPath = [QuonEffectsConverter UTF8String:path];
     OC_LOG("[setPendant] handle = %p path = %s", _handle, cPath);
@@ -263,6 +270,14 @@ QUON_PARAM_METHOD(setFaceLiftingParam, QuonEffectsFaceLiftingParam, sQuonEffects
 QUON_FLAG_METHOD(enableSmooth, quon_effects_enable_smooth)
 QUON_PARAM_METHOD(setSmoothParam, QuonEffectsSmoothParam, sQuonEffectsSmoothParam, quon_effects_smooth_param,
                   quon_effects_set_smooth_param)
+QUON_FLAG_METHOD(enableWhiten, quon_effects_enable_whiten)
+QUON_PARAM_METHOD(setWhitenParam, QuonEffectsWhitenParam, sQuonEffectsWhitenParam, quon_effects_whiten_param,
+                  quon_effects_set_whiten_param)
+QUON_FLAG_METHOD(enableRosy, quon_effects_enable_rosy)
+QUON_PARAM_METHOD(setRosyParam, QuonEffectsRosyParam, sQuonEffectsRosyParam, quon_effects_rosy_param,
+                  quon_effects_set_rosy_param)
+QUON_PARAM_METHOD(setFilterParam, QuonEffectsFilterParam, sQuonEffectsColorfulStyleParam, quon_effects_filter_param,
+                  quon_effects_set_filter_param)
 QUON_FLAG_METHOD(enableBigEyes, quon_effects_enable_big_eyes)
 QUON_PARAM_METHOD(setBigEyesParam, QuonEffectsBigEyesParam, sQuonEffectsBigEyesParam, quon_effects_big_eyes_param,
                   quon_effects_set_big_eyes_param)

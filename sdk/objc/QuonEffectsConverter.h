@@ -21,6 +21,9 @@
 + (void)sQuonEffectsNoseNarrowingParam:(quon_effects_nose_narrowing_param*)out
                                   from:(QuonEffectsNoseNarrowingParam*)param;
 + (void)sQuonEffectsFaceLiftingParam:(quon_effects_face_lifting_param*)out from:(QuonEffectsFaceLiftingParam*)param;
++ (void)sQuonEffectsWhitenParam:(quon_effects_whiten_param*)out from:(QuonEffectsWhitenParam*)param;
++ (void)sQuonEffectsRosyParam:(quon_effects_rosy_param*)out from:(QuonEffectsRosyParam*)param;
++ (void)sQuonEffectsColorfulStyleParam:(quon_effects_filter_param*)out from:(QuonEffectsFilterParam*)param;
 
 // A new (autoreleased) result with the score and the rectangle of `result`.
 + (QuonEffectsFaceDetectionResult*)oQuonEffectsFaceDetectionResult:(quon_effects_face_detection_result)result;

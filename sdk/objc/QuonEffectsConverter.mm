@@ -48,6 +48,18 @@ void copyIntensity(Struct* out, QuonEffectsIntensityParam* param) {
     copyIntensity(out, param);
 }
 
++ (void)sQuonEffectsWhitenParam:(quon_effects_whiten_param*)out from:(QuonEffectsWhitenParam*)param {
+    copyIntensity(out, param);
+}
+
++ (void)sQuonEffectsRosyParam:(quon_effects_rosy_param*)out from:(QuonEffectsRosyParam*)param {
+    copyIntensity(out, param);
+}
+
++ (void)sQuonEffectsColorfulStyleParam:(quon_effects_filter_param*)out from:(QuonEffectsFilterParam*)param {
+    copyIntensity(out, param);
+}
+
 + (QuonEffectsFaceDetectionResult*)oQuonEffectsFaceDetectionResult:(quon_effects_face_detection_result)result {
     QuonEffectsFaceDetectionResult* face = [[[QuonEffectsFaceDetectionResult alloc] init] autorelease];
     [face setScore:result.score];

@@ -87,7 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 QuonEffectsNoseNarrowingParam)},
         IntensityCase{"face_lifting", [QuonEffectsFaceLiftingParam class],
                       CONVERTER(quon_effects_face_lifting_param, sQuonEffectsFaceLiftingParam,
-                                QuonEffectsFaceLiftingParam)}),
+                                QuonEffectsFaceLiftingParam)},
+        IntensityCase{"whiten", [QuonEffectsWhitenParam class],
+                      CONVERTER(quon_effects_whiten_param, sQuonEffectsWhitenParam, QuonEffectsWhitenParam)},
+        IntensityCase{"rosy", [QuonEffectsRosyParam class],
+                      CONVERTER(quon_effects_rosy_param, sQuonEffectsRosyParam, QuonEffectsRosyParam)},
+        IntensityCase{"colorful_style", [QuonEffectsFilterParam class],
+                      CONVERTER(quon_effects_filter_param, sQuonEffectsColorfulStyleParam, QuonEffectsFilterParam)}),
     [](const ::testing::TestParamInfo<IntensityCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectiveCConversion, FaceResultsBecomeObjects) {
@@ -137,6 +143,7 @@ TEST(ObjectiveCLog, EveryCallWritesItsLine) {
         [smooth setIntensity:42];
         [[[effects enableSmooth:YES] setSmoothParam:smooth] setBigEyesParam:nil];
         [effects setPendant:nil];
+        [effects setFilter:nil];
         [effects uninitEnv];
         [effects destroy];
         [pool drain];
@@ -164,7 +171,7 @@ TEST(ObjectiveCLog, EveryCallWritesItsLine) {
         "enable = 1",                    "[setSmoothParam] self.handle = 0x",
         "param.intensity = 42",          "[setBigEyesParam] self.handle = 0x",
         "param.intensity = 0",           "[setPendant] handle = 0x",
-        "[uninitEnv] handle = 0x",       "[destroy] handle = 0x",
+        "[setFilter] self.handle = 0x",  "[uninitEnv] handle = 0x",       "[destroy] handle = 0x",
     };
     size_t at = 0;
     for (const char* piece : expected) {

@@ -222,17 +222,24 @@ protected:
         [config setAdvancedConfig:[NSDictionary dictionaryWithObject:GetParam().faceModels ? @"false" : @"true"
                                                               forKey:@"performance"]];
         [QuonEffects setAdvancedConfig:config];
+        // The whitening table.
+        [QuonEffects setResources:[NSArray arrayWithObject:@LUMO_SOURCE_DIR "/examples/data/resources/whitening"]];
     }
 
     void switchOn(QuonEffects* effects) {
         QuonEffectsSmoothParam* smooth = [[[QuonEffectsSmoothParam alloc] init] autorelease];
         [smooth setIntensity:80];
-        [[effects enableSmooth:YES] setSmoothParam:smooth];
+        QuonEffectsWhitenParam* whiten = [[[QuonEffectsWhitenParam alloc] init] autorelease];
+        [whiten setIntensity:60];
+        [[[[effects enableSmooth:YES] setSmoothParam:smooth] enableWhiten:YES] setWhitenParam:whiten];
     }
     void switchOn(quon_effects_handle handle) {
         quon_effects_smooth_param smooth{80};
+        quon_effects_whiten_param whiten{60};
         quon_effects_enable_smooth(handle, true);
         quon_effects_set_smooth_param(handle, &smooth);
+        quon_effects_enable_whiten(handle, true);
+        quon_effects_set_whiten_param(handle, &whiten);
     }
 
     // The portrait after kFrames calls through the C functions, each from a fresh copy.
@@ -303,7 +310,7 @@ TEST_P(ObjectiveCFrames, PixelBufferAndTextureComeBackAsTheCFunctionsGiveThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Smoothing, ObjectiveCFrames,
+INSTANTIATE_TEST_SUITE_P(SmoothingAndWhitening, ObjectiveCFrames,
                          ::testing::Values(EffectSetup{"performance", false}, EffectSetup{"face_models", true}),
                          [](const ::testing::TestParamInfo<EffectSetup>& info) { return std::string(info.param.name); });
 
