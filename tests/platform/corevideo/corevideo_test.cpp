@@ -12,6 +12,7 @@
 #include "corevideo/CoreVideo.h"
 #include "eagl/EAGLContext.h"
 #include "support/GLTestSupport.h"
+#include "support/PixelBufferSupport.h"
 
 using lumotest::Image;
 using lumotest::Rgba;
@@ -20,52 +21,31 @@ namespace {
 
 constexpr uint8_t kPadding = 0xA5;
 
-// A buffer holding `image` (rows in GL order) in its own byte order, its row padding filled with
-// kPadding so that writes past a row show.
+// A buffer holding `image` in its own byte order, its row padding filled with kPadding so that
+// writes past a row show.
 CVPixelBufferRef makeBuffer(const Image& image, OSType format) {
     CVPixelBufferRef buffer = nullptr;
     EXPECT_EQ(CVPixelBufferCreate(kCFAllocatorDefault, image.width, image.height, format, nullptr, &buffer),
               kCVReturnSuccess);
     if (!buffer) return nullptr;
     CVPixelBufferLockBaseAddress(buffer, 0);
-    auto* base = static_cast<uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
-    const size_t stride = CVPixelBufferGetBytesPerRow(buffer);
-    std::memset(base, kPadding, stride * image.height);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Rgba c = image.at(x, y);
-            uint8_t* p = base + y * stride + x * 4;
-            const bool bgra = format == kCVPixelFormatType_32BGRA;
-            p[0] = bgra ? c.b : c.r;
-            p[1] = c.g;
-            p[2] = bgra ? c.r : c.b;
-            p[3] = c.a;
-        }
-    }
+    std::memset(CVPixelBufferGetBaseAddress(buffer), kPadding, CVPixelBufferGetDataSize(buffer));
     CVPixelBufferUnlockBaseAddress(buffer, 0);
+    lumotest::writePixelBuffer(buffer, image);
     return buffer;
 }
 
-// What the buffer holds, read in its byte order; false in `paddingKept` when a padding byte changed.
+// What the buffer holds; false in `paddingKept` when a padding byte changed.
 Image readBuffer(CVPixelBufferRef buffer, bool* paddingKept) {
-    const int width = static_cast<int>(CVPixelBufferGetWidth(buffer));
-    const int height = static_cast<int>(CVPixelBufferGetHeight(buffer));
-    Image image(width, height);
     *paddingKept = true;
     CVPixelBufferLockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
     auto* base = static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
     const size_t stride = CVPixelBufferGetBytesPerRow(buffer);
-    const bool bgra = CVPixelBufferGetPixelFormatType(buffer) == kCVPixelFormatType_32BGRA;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = base + y * stride;
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = row + x * 4;
-            image.set(x, y, bgra ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{p[0], p[1], p[2], p[3]});
-        }
-        for (size_t i = width * 4; i < stride; ++i) *paddingKept = *paddingKept && row[i] == kPadding;
-    }
+    for (size_t y = 0; y < CVPixelBufferGetHeight(buffer); ++y)
+        for (size_t i = CVPixelBufferGetWidth(buffer) * 4; i < stride; ++i)
+            *paddingKept = *paddingKept && base[y * stride + i] == kPadding;
     CVPixelBufferUnlockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
-    return image;
+    return lumotest::readPixelBuffer(buffer);
 }
 
 // Fills the lower-left w x h corner of a texture with `colour` by drawing into it, as the engine does.

@@ -14,6 +14,7 @@
 #include "EffectsManager.h"
 #include "support/FaceTestSupport.h"
 #include "support/GLTestSupport.h"
+#include "support/PixelBufferSupport.h"
 
 namespace lumotest {
 // From support/AITestSupport.h, which Objective-C++ cannot read: engine headers beneath it name
@@ -128,43 +129,6 @@ bool runMainLoopUntil(Done done) {
     return true;
 }
 
-// Copies `image` (rows in GL order) into a BGRA pixel buffer of its size, row 0 first.
-void fillBuffer(CVPixelBufferRef buffer, const Image& image) {
-    CVPixelBufferLockBaseAddress(buffer, 0);
-    auto* base = static_cast<uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
-    const size_t stride = CVPixelBufferGetBytesPerRow(buffer);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const Rgba c = image.at(x, y);
-            uint8_t* p = base + y * stride + x * 4;
-            p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
-        }
-    }
-    CVPixelBufferUnlockBaseAddress(buffer, 0);
-}
-
-Image readBuffer(CVPixelBufferRef buffer) {
-    Image image(static_cast<int>(CVPixelBufferGetWidth(buffer)), static_cast<int>(CVPixelBufferGetHeight(buffer)));
-    CVPixelBufferLockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
-    auto* base = static_cast<const uint8_t*>(CVPixelBufferGetBaseAddress(buffer));
-    const size_t stride = CVPixelBufferGetBytesPerRow(buffer);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const uint8_t* p = base + y * stride + x * 4;
-            image.set(x, y, Rgba{p[2], p[1], p[0], p[3]});
-        }
-    }
-    CVPixelBufferUnlockBaseAddress(buffer, kCVPixelBufferLock_ReadOnly);
-    return image;
-}
-
-CVPixelBufferRef makeBuffer(const Image& image) {
-    CVPixelBufferRef buffer = nullptr;
-    CVPixelBufferCreate(kCFAllocatorDefault, image.width, image.height, kCVPixelFormatType_32BGRA, nullptr, &buffer);
-    if (buffer) fillBuffer(buffer, image);
-    return buffer;
-}
-
 // How many pixels differ by more than `level` in some channel.
 int pixelsBeyond(const Image& a, const Image& b, int level) {
     int count = 0;
@@ -277,13 +241,13 @@ TEST_P(ObjectiveCFrames, PixelBufferAndTextureComeBackAsTheCFunctionsGiveThem) {
 
         Image result;
         if (asBuffer) {
-            CVPixelBufferRef buffer = makeBuffer(portrait);
+            CVPixelBufferRef buffer = lumotest::makePixelBuffer(portrait);
             ASSERT_NE(buffer, nullptr);
             for (int i = 0; i < kFrames; ++i) {
-                fillBuffer(buffer, portrait);
+                lumotest::writePixelBuffer(buffer, portrait);
                 [effects processImageBuffer:buffer];
             }
-            result = readBuffer(buffer);
+            result = lumotest::readPixelBuffer(buffer);
             CVPixelBufferRelease(buffer);
             EXPECT_EQ([effects textureParam]->width, portrait.width);
             EXPECT_EQ([effects textureParam]->height, portrait.height);
@@ -355,9 +319,9 @@ TEST_F(ObjectiveCHost, FacesReachTheDelegateOnTheRenderThreadAsTheCCallbackGetsT
     [effects setEventHandler:delegate];  // the last one counts
     [effects enableFaceDetection:YES];
     [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
-    CVPixelBufferRef buffer = makeBuffer(portrait);
+    CVPixelBufferRef buffer = lumotest::makePixelBuffer(portrait);
     for (int i = 0; i < kFrames; ++i) {
-        fillBuffer(buffer, portrait);
+        lumotest::writePixelBuffer(buffer, portrait);
         [effects processImageBuffer:buffer];
     }
     [effects enableFaceDetection:NO];
@@ -450,7 +414,7 @@ TEST_F(ObjectiveCHost, DestroyGivesEveryReferenceBack) {
     }
     EXPECT_EQ(registered, 2u) << "the host's reference and the map's";
 
-    CVPixelBufferRef buffer = makeBuffer(portrait);
+    CVPixelBufferRef buffer = lumotest::makePixelBuffer(portrait);
     {
         NSAutoreleasePool* inner = [[NSAutoreleasePool alloc] init];
         [effects setEventHandler:delegate];
@@ -487,10 +451,10 @@ TEST_F(ObjectiveCHost, OneContextAndCachePerEnvironment) {
     QuonEffects* effects = [QuonEffects create];  // made with the configuration above
     [[effects enableSmooth:YES] setSmoothParam:smooth];
 
-    CVPixelBufferRef buffer = makeBuffer(portrait);
+    CVPixelBufferRef buffer = lumotest::makePixelBuffer(portrait);
     [effects processImageBuffer:buffer];
     [effects processImageBuffer:nullptr];
-    EXPECT_EQ(lumotest::maxChannelDifference(readBuffer(buffer), portrait), 0) << "no environment yet";
+    EXPECT_EQ(lumotest::maxChannelDifference(lumotest::readPixelBuffer(buffer), portrait), 0) << "no environment yet";
     EXPECT_EQ([effects glContext], nil);
 
     [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
@@ -510,25 +474,25 @@ TEST_F(ObjectiveCHost, OneContextAndCachePerEnvironment) {
     EXPECT_EQ([effects textureCacheRef], nullptr);
     EXPECT_EQ([effects glContext], context) << "kept until a new environment";
     [effects processImageBuffer:buffer];
-    EXPECT_EQ(lumotest::maxChannelDifference(readBuffer(buffer), portrait), 0) << "no environment";
+    EXPECT_EQ(lumotest::maxChannelDifference(lumotest::readPixelBuffer(buffer), portrait), 0) << "no environment";
 
     [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
     EXPECT_NE([effects glContext], context);
     EXPECT_NE([effects textureCacheRef], nullptr);
     for (int i = 0; i < kFrames; ++i) {
-        fillBuffer(buffer, portrait);
+        lumotest::writePixelBuffer(buffer, portrait);
         [effects processImageBuffer:buffer];
     }
-    EXPECT_GT(pixelsBeyond(readBuffer(buffer), portrait, 2), 1000) << "smoothed in the new environment";
+    EXPECT_GT(pixelsBeyond(lumotest::readPixelBuffer(buffer), portrait, 2), 1000) << "smoothed in the new environment";
 
     [effects destroy];
     EXPECT_EQ([effects textureCacheRef], nullptr);
-    fillBuffer(buffer, portrait);
+    lumotest::writePixelBuffer(buffer, portrait);
     [effects processImageBuffer:buffer];
     [[effects enableSmooth:NO] setPendant:nil];
     [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
     [effects processImageBuffer:buffer];
-    EXPECT_EQ(lumotest::maxChannelDifference(readBuffer(buffer), portrait), 0) << "a destroyed object does nothing";
+    EXPECT_EQ(lumotest::maxChannelDifference(lumotest::readPixelBuffer(buffer), portrait), 0) << "a destroyed object does nothing";
     CVPixelBufferRelease(buffer);
     drainMainLoop();
 }
@@ -543,12 +507,12 @@ TEST_F(ObjectiveCHost, WithoutAHostContextTheObjectsOwnStaysCurrent) {
     [effects enableSmooth:YES];
     [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
     EXPECT_EQ([EAGLContext currentContext], [effects glContext]);
-    CVPixelBufferRef buffer = makeBuffer(portrait);
+    CVPixelBufferRef buffer = lumotest::makePixelBuffer(portrait);
     for (int i = 0; i < kFrames; ++i) {
-        fillBuffer(buffer, portrait);
+        lumotest::writePixelBuffer(buffer, portrait);
         [effects processImageBuffer:buffer];
     }
-    EXPECT_GT(pixelsBeyond(readBuffer(buffer), portrait, 2), 1000);
+    EXPECT_GT(pixelsBeyond(lumotest::readPixelBuffer(buffer), portrait, 2), 1000);
     CVPixelBufferRelease(buffer);
     [effects destroy];
     [EAGLContext setCurrentContext:nil];
