@@ -88,6 +88,10 @@
 // " " switches it off.
 - (id)setFilter:(NSString*)path;
 - (id)setFilterParam:(QuonEffectsFilterParam*)param;
+- (id)enableSharpen:(BOOL)enable;
+- (id)setSharpenParam:(QuonEffectsSharpenParam*)param;
+- (id)enableEyesBrightening:(BOOL)enable;
+- (id)setEyesBrighteningParam:(QuonEffectsEyesBrighteningParam*)param;
 - (id)enableBigEyes:(BOOL)enable;
 - (id)setBigEyesParam:(QuonEffectsBigEyesParam*)param;
 - (id)enableSmallMouth:(BOOL)enable;

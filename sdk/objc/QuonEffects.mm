@@ -278,6 +278,12 @@ QUON_PARAM_METHOD(setRosyParam, QuonEffectsRosyParam, sQuonEffectsRosyParam, quo
                   quon_effects_set_rosy_param)
 QUON_PARAM_METHOD(setFilterParam, QuonEffectsFilterParam, sQuonEffectsColorfulStyleParam, quon_effects_filter_param,
                   quon_effects_set_filter_param)
+QUON_FLAG_METHOD(enableSharpen, quon_effects_enable_sharpen)
+QUON_PARAM_METHOD(setSharpenParam, QuonEffectsSharpenParam, sQuonEffectsSharpenParam, quon_effects_sharpen_param,
+                  quon_effects_set_sharpen_param)
+QUON_FLAG_METHOD(enableEyesBrightening, quon_effects_enable_eyes_brightening)
+QUON_PARAM_METHOD(setEyesBrighteningParam, QuonEffectsEyesBrighteningParam, sQuonEffectsEyesBrighteningParam,
+                  quon_effects_eyes_brightening_param, quon_effects_set_eyes_brightening_param)
 QUON_FLAG_METHOD(enableBigEyes, quon_effects_enable_big_eyes)
 QUON_PARAM_METHOD(setBigEyesParam, QuonEffectsBigEyesParam, sQuonEffectsBigEyesParam, quon_effects_big_eyes_param,
                   quon_effects_set_big_eyes_param)

@@ -23,6 +23,9 @@
 + (void)sQuonEffectsFaceLiftingParam:(quon_effects_face_lifting_param*)out from:(QuonEffectsFaceLiftingParam*)param;
 + (void)sQuonEffectsWhitenParam:(quon_effects_whiten_param*)out from:(QuonEffectsWhitenParam*)param;
 + (void)sQuonEffectsRosyParam:(quon_effects_rosy_param*)out from:(QuonEffectsRosyParam*)param;
++ (void)sQuonEffectsSharpenParam:(quon_effects_sharpen_param*)out from:(QuonEffectsSharpenParam*)param;
++ (void)sQuonEffectsEyesBrighteningParam:(quon_effects_eyes_brightening_param*)out
+                                    from:(QuonEffectsEyesBrighteningParam*)param;
 + (void)sQuonEffectsColorfulStyleParam:(quon_effects_filter_param*)out from:(QuonEffectsFilterParam*)param;
 
 // A new (autoreleased) result with the score and the rectangle of `result`.

@@ -56,6 +56,15 @@ void copyIntensity(Struct* out, QuonEffectsIntensityParam* param) {
     copyIntensity(out, param);
 }
 
++ (void)sQuonEffectsSharpenParam:(quon_effects_sharpen_param*)out from:(QuonEffectsSharpenParam*)param {
+    copyIntensity(out, param);
+}
+
++ (void)sQuonEffectsEyesBrighteningParam:(quon_effects_eyes_brightening_param*)out
+                                    from:(QuonEffectsEyesBrighteningParam*)param {
+    copyIntensity(out, param);
+}
+
 + (void)sQuonEffectsColorfulStyleParam:(quon_effects_filter_param*)out from:(QuonEffectsFilterParam*)param {
     copyIntensity(out, param);
 }

@@ -92,6 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CONVERTER(quon_effects_whiten_param, sQuonEffectsWhitenParam, QuonEffectsWhitenParam)},
         IntensityCase{"rosy", [QuonEffectsRosyParam class],
                       CONVERTER(quon_effects_rosy_param, sQuonEffectsRosyParam, QuonEffectsRosyParam)},
+        IntensityCase{"sharpen", [QuonEffectsSharpenParam class],
+                      CONVERTER(quon_effects_sharpen_param, sQuonEffectsSharpenParam, QuonEffectsSharpenParam)},
+        IntensityCase{"eyes_brightening", [QuonEffectsEyesBrighteningParam class],
+                      CONVERTER(quon_effects_eyes_brightening_param, sQuonEffectsEyesBrighteningParam,
+                                QuonEffectsEyesBrighteningParam)},
         IntensityCase{"colorful_style", [QuonEffectsFilterParam class],
                       CONVERTER(quon_effects_filter_param, sQuonEffectsColorfulStyleParam, QuonEffectsFilterParam)}),
     [](const ::testing::TestParamInfo<IntensityCase>& info) { return std::string(info.param.name); });

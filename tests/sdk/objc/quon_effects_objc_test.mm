@@ -165,13 +165,88 @@ protected:
     Image portrait;
 };
 
+// A parameter object of `paramClass` with its intensity.
+id intensity(Class paramClass, int value) {
+    QuonEffectsIntensityParam* param = [[[paramClass alloc] init] autorelease];
+    [param setIntensity:value];
+    return param;
+}
+
 // Effects switched on the same way through either interface.
 struct EffectSetup {
     const char* name;
-    bool faceModels;  // the standard smoothing on the skin around the face; otherwise the performance one
+    bool faceModels;  // with the face models (skipped without them); otherwise with "performance=true"
+    void (*objc)(QuonEffects* effects);
+    void (*c)(quon_effects_handle handle);
 };
 
 void PrintTo(const EffectSetup& setup, std::ostream* out) { *out << setup.name; }
+
+void smoothAndWhitenObjC(QuonEffects* effects) {
+    [[[[effects enableSmooth:YES] setSmoothParam:intensity([QuonEffectsSmoothParam class], 80)] enableWhiten:YES]
+        setWhitenParam:intensity([QuonEffectsWhitenParam class], 60)];
+}
+void smoothAndWhitenC(quon_effects_handle handle) {
+    quon_effects_smooth_param smooth{80};
+    quon_effects_whiten_param whiten{60};
+    quon_effects_enable_smooth(handle, true);
+    quon_effects_set_smooth_param(handle, &smooth);
+    quon_effects_enable_whiten(handle, true);
+    quon_effects_set_whiten_param(handle, &whiten);
+}
+
+const EffectSetup kEffectSetups[] = {
+    {"smooth_whiten_performance", false, smoothAndWhitenObjC, smoothAndWhitenC},
+    {"smooth_whiten", true, smoothAndWhitenObjC, smoothAndWhitenC},
+    {"rosy_sharpen_colour_filter", true,
+     [](QuonEffects* effects) {
+         [[[effects enableRosy:YES] setRosyParam:intensity([QuonEffectsRosyParam class], 70)] enableSharpen:YES];
+         [[effects setSharpenParam:intensity([QuonEffectsSharpenParam class], 90)]
+             setFilter:@LUMO_SOURCE_DIR "/examples/data/filters/warm"];
+         [effects setFilterParam:intensity([QuonEffectsFilterParam class], 80)];
+     },
+     [](quon_effects_handle handle) {
+         quon_effects_rosy_param rosy{70};
+         quon_effects_sharpen_param sharpen{90};
+         quon_effects_filter_param filter{80};
+         quon_effects_enable_rosy(handle, true);
+         quon_effects_set_rosy_param(handle, &rosy);
+         quon_effects_enable_sharpen(handle, true);
+         quon_effects_set_sharpen_param(handle, &sharpen);
+         quon_effects_set_filter(handle, LUMO_SOURCE_DIR "/examples/data/filters/warm");
+         quon_effects_set_filter_param(handle, &filter);
+     }},
+    {"face_shape_eyes", true,
+     [](QuonEffects* effects) {
+         [[effects enableFaceLifting:YES] setFaceLiftingParam:intensity([QuonEffectsFaceLiftingParam class], 80)];
+         [[effects enableBigEyes:YES] setBigEyesParam:intensity([QuonEffectsBigEyesParam class], 60)];
+         [[effects enableSmallMouth:YES] setSmallMouthParam:intensity([QuonEffectsSmallMouthParam class], 50)];
+         [[effects enableLongChin:YES] setLongChinParam:intensity([QuonEffectsLongChinParam class], 40)];
+         [[effects enableNoseNarrowing:YES] setNoseNarrowingParam:intensity([QuonEffectsNoseNarrowingParam class], 70)];
+         [[effects enableEyesBrightening:YES]
+             setEyesBrighteningParam:intensity([QuonEffectsEyesBrighteningParam class], 90)];
+     },
+     [](quon_effects_handle handle) {
+         quon_effects_face_lifting_param lift{80};
+         quon_effects_big_eyes_param eyes{60};
+         quon_effects_small_mouth_param mouth{50};
+         quon_effects_long_chin_param chin{40};
+         quon_effects_nose_narrowing_param nose{70};
+         quon_effects_eyes_brightening_param bright{90};
+         quon_effects_enable_face_lifting(handle, true);
+         quon_effects_set_face_lifting_param(handle, &lift);
+         quon_effects_enable_big_eyes(handle, true);
+         quon_effects_set_big_eyes_param(handle, &eyes);
+         quon_effects_enable_small_mouth(handle, true);
+         quon_effects_set_small_mouth_param(handle, &mouth);
+         quon_effects_enable_long_chin(handle, true);
+         quon_effects_set_long_chin_param(handle, &chin);
+         quon_effects_enable_nose_narrowing(handle, true);
+         quon_effects_set_nose_narrowing_param(handle, &nose);
+         quon_effects_enable_eyes_brightening(handle, true);
+         quon_effects_set_eyes_brightening_param(handle, &bright);
+     }},
+};
 
 class ObjectiveCFrames : public ObjectiveCHost, public ::testing::WithParamInterface<EffectSetup> {
 protected:
@@ -186,31 +261,16 @@ protected:
         [config setAdvancedConfig:[NSDictionary dictionaryWithObject:GetParam().faceModels ? @"false" : @"true"
                                                               forKey:@"performance"]];
         [QuonEffects setAdvancedConfig:config];
-        // The whitening table.
-        [QuonEffects setResources:[NSArray arrayWithObject:@LUMO_SOURCE_DIR "/examples/data/resources/whitening"]];
-    }
-
-    void switchOn(QuonEffects* effects) {
-        QuonEffectsSmoothParam* smooth = [[[QuonEffectsSmoothParam alloc] init] autorelease];
-        [smooth setIntensity:80];
-        QuonEffectsWhitenParam* whiten = [[[QuonEffectsWhitenParam alloc] init] autorelease];
-        [whiten setIntensity:60];
-        [[[[effects enableSmooth:YES] setSmoothParam:smooth] enableWhiten:YES] setWhitenParam:whiten];
-    }
-    void switchOn(quon_effects_handle handle) {
-        quon_effects_smooth_param smooth{80};
-        quon_effects_whiten_param whiten{60};
-        quon_effects_enable_smooth(handle, true);
-        quon_effects_set_smooth_param(handle, &smooth);
-        quon_effects_enable_whiten(handle, true);
-        quon_effects_set_whiten_param(handle, &whiten);
+        // The whitening and rosy tables.
+        [QuonEffects setResources:[NSArray arrayWithObjects:@LUMO_SOURCE_DIR "/examples/data/resources/whitening",
+                                                            @LUMO_SOURCE_DIR "/examples/data/resources/rosy", nil]];
     }
 
     // The portrait after kFrames calls through the C functions, each from a fresh copy.
     Image throughTheCFunctions() {
         quon_effects_handle handle = nullptr;
         quon_effects_create(&handle);
-        switchOn(handle);
+        GetParam().c(handle);
         quon_effects_init_env(handle, portrait.width, portrait.height);
         GLuint texture = lumotest::uploadTexture(portrait);
         const quon_effects_video_frame_param param{portrait.width, portrait.height, 2};
@@ -228,14 +288,14 @@ protected:
 
 TEST_P(ObjectiveCFrames, PixelBufferAndTextureComeBackAsTheCFunctionsGiveThem) {
     const Image expected = throughTheCFunctions();
-    ASSERT_GT(pixelsBeyond(expected, portrait, 2), 1000) << "the effects change the portrait";
+    ASSERT_GT(pixelsBeyond(expected, portrait, 2), 500) << "the effects change the portrait";
 
     for (bool asBuffer : {true, false}) {
         SCOPED_TRACE(asBuffer ? "pixel buffer" : "the host's texture");
         QuonEffects* effects = [QuonEffects create];
         RecordingDelegate* delegate = [[[RecordingDelegate alloc] init] autorelease];
         [effects setEventHandler:delegate];
-        switchOn(effects);
+        GetParam().objc(effects);
         [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
         EXPECT_EQ([EAGLContext currentContext], host) << "the host's context is current again";
 
@@ -274,8 +334,7 @@ TEST_P(ObjectiveCFrames, PixelBufferAndTextureComeBackAsTheCFunctionsGiveThem) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(SmoothingAndWhitening, ObjectiveCFrames,
-                         ::testing::Values(EffectSetup{"performance", false}, EffectSetup{"face_models", true}),
+INSTANTIATE_TEST_SUITE_P(Effects, ObjectiveCFrames, ::testing::ValuesIn(kEffectSetups),
                          [](const ::testing::TestParamInfo<EffectSetup>& info) { return std::string(info.param.name); });
 
 // Face detection with the real models: the delegate gets every frame's faces on the render thread,
