@@ -56,10 +56,9 @@ if(LUMO_HAVE_OBJC)
   endforeach()
   add_library(gnustep_base INTERFACE)
   add_library(GNUstep::Base ALIAS gnustep_base)
-  # GNUstep's own headers warn under -Wall; they are not ours to change.
+  # GNUstep's own headers warn under -Wall (they are not ours to change): system headers here.
   target_include_directories(gnustep_base SYSTEM INTERFACE ${_gs_includes})
-  target_compile_options(gnustep_base INTERFACE $<$<COMPILE_LANGUAGE:OBJCXX>:${_gs_options}>
-                         $<$<AND:$<COMPILE_LANGUAGE:OBJCXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+  target_compile_options(gnustep_base INTERFACE $<$<COMPILE_LANGUAGE:OBJCXX>:${_gs_options}>)
   target_link_libraries(gnustep_base INTERFACE ${_gs_libs})
   message(STATUS "Objective-C interface built with GNUstep Base (${GNUSTEP_CONFIG})")
 endif()

@@ -73,7 +73,8 @@ void onFaces(void* handle, quon_effects_face_detection_result* results, int coun
         id<QuonEffectsEventHandler> handler = [effects effectsEventHandler];
         if ([handler respondsToSelector:@selector(effects:faceDetectionResults:)]) {
             NSMutableArray* faces = [NSMutableArray arrayWithCapacity:count > 0 ? count : 0];
-            for (int i = 0; i < count; ++i) [faces addObject:[QuonEffectsConverter oQuonEffectsFaceDetectionResult:results[i]]];
+            for (int i = 0; i < count; ++i)
+                [faces addObject:[QuonEffectsConverter oQuonEffectsFaceDetectionResult:results[i]]];
             [handler effects:effects faceDetectionResults:faces];
         }
         [effects release];
@@ -86,7 +87,8 @@ void onFaces(void* handle, quon_effects_face_detection_result* results, int coun
 std::vector<const char*> utf8Paths(NSArray* paths) {
     std::vector<const char*> list;
     list.reserve([paths count] + 1);  // a non-null array even when empty
-    for (NSUInteger i = 0; i < [paths count]; ++i) list.push_back([QuonEffectsConverter UTF8String:[paths objectAtIndex:i]]);
+    for (NSUInteger i = 0; i < [paths count]; ++i)
+        list.push_back([QuonEffectsConverter UTF8String:[paths objectAtIndex:i]]);
     return list;
 }
 
@@ -210,8 +212,8 @@ std::vector<const char*> utf8Paths(NSArray* paths) {
     OC_LOG("[initEnv] handle = %p", _handle);
     if (quon_effects_is_env_inited(_handle)) return;
     EAGLContext* previous = [[EAGLContext currentContext] retain];
-    // Sharing with the host's context lets the engine see the host's textures and keeps the GL
-    // calls made on the host's context about our textures about the same objects.
+    // Sharing with the host's context lets the engine see the host's textures, and makes the
+    // texture names the pixel-buffer helper binds on the host's context name our textures there.
     EAGLContext* context =
         previous ? [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES3 sharegroup:[previous sharegroup]] : nil;
     if (!context) context = [[EAGLContext alloc] initWithAPI:kEAGLRenderingAPIOpenGLES3];
