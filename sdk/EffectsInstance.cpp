@@ -1,5 +1,6 @@
 #include "EffectsInstance.h"
 
+#include "EffectsChromaKey.h"
 #include "EffectsFaceDetection.h"
 #include "EffectsFaceShape.h"
 #include "EffectsLookupEffects.h"
@@ -30,6 +31,7 @@ std::atomic<int> gDeferredInstances{0};
 std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine) {
     switch (type) {
         case 1015: return std::make_shared<EffectsPendant>(engine);
+        case 2010: return std::make_shared<EffectsPortraitSegmentation>(engine);
         case 2086: return std::make_shared<EffectsFaceDetection>(engine);
         case 3000: return std::make_shared<EffectsFaceLifting>(engine);
         case 3001: return std::make_shared<EffectsWhiten>(engine);
@@ -41,6 +43,7 @@ std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::
         case 3051: return std::make_shared<EffectsSmallMouth>(engine);
         case 3052: return std::make_shared<EffectsLongChin>(engine);
         case 3053: return std::make_shared<EffectsNoseNarrowing>(engine);
+        case 4011: return std::make_shared<EffectsChromaKey>(engine);
         case 4100: return std::make_shared<EffectsFilter>(engine);
         default: return nullptr;
     }

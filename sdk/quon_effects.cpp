@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectsChromaKey.h"
 #include "EffectsFaceDetection.h"
 #include "EffectsManager.h"
 #include "EffectsLookupEffects.h"
@@ -73,6 +74,26 @@ void setEffectParam(const char* function, quon_effects_handle handle, int type, 
         if (auto controller = singleFilterOf(handle, type)) controller->setIntensity(param);
     });
 }
+
+// The portrait segmentation (2010) or chroma key (4011) controller, or none.
+template <typename Controller = EffectsBackgroundFeature>
+std::shared_ptr<Controller> backgroundOf(quon_effects_handle handle, int type) {
+    auto instance = instanceOf(handle);
+    return instance ? std::static_pointer_cast<Controller>(instance->getFeature(type)) : nullptr;
+}
+
+// One background function: logs `format` with the handle and what `logged` adds, then calls
+// `call` on the type's controller.
+template <typename Controller = EffectsBackgroundFeature, typename Log, typename Call>
+void onBackground(const char* function, quon_effects_handle handle, int type, Log logged, Call call) {
+    guarded(function, [&] {
+        logged();
+        if (auto controller = backgroundOf<Controller>(handle, type)) call(*controller);
+    });
+}
+
+constexpr int kSegmentation = 2010;
+constexpr int kChromaKey = 4011;
 
 }  // namespace
 
@@ -277,6 +298,222 @@ void quon_effects_set_filter(quon_effects_handle handle, const char* path) {
 
 void quon_effects_set_filter_param(quon_effects_handle handle, const quon_effects_filter_param* param) {
     setEffectParam(__func__, handle, 4100, param);
+}
+
+void quon_effects_enable_portrait_segmentation(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] { C_LOG("[quon_effects_enable_portrait_segmentation] handle = %s enable = %d", handle, enable); },
+        [&](EffectsBackgroundFeature& c) { c.enable(enable); });
+}
+
+void quon_effects_enable_portrait_segmentation_background(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] { C_LOG("[quon_effects_enable_portrait_segmentation_background] handle = %s enable = %d", handle, enable); },
+        [&](EffectsBackgroundFeature& c) { c.enableBackground(enable); });
+}
+
+void quon_effects_enable_portrait_segmentation_background_blur(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] {
+            C_LOG("[quon_effects_enable_portrait_segmentation_background_blur] handle = %s enable = %d", handle,
+                  enable);
+        },
+        [&](EffectsBackgroundFeature& c) { c.enableBackgroundBlur(enable); });
+}
+
+void quon_effects_set_portrait_segmentation_background_blur_param(quon_effects_handle handle,
+                                                                  const quon_effects_blur_param* param) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] {
+            const char* format = "[quon_effects_set_portrait_segmentation_background_blur_param] handle = %s "
+                                 "param.intensity = %d";
+            if (param) {
+                C_LOG(format, handle, param->intensity);
+            } else {
+                C_LOG(format, handle, "(null)");
+            }
+        },
+        [&](EffectsBackgroundFeature& c) { c.setBackgroundBlurParam(param); });
+}
+
+void quon_effects_enable_portrait_segmentation_background_mosaic(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] {
+            C_LOG("[quon_effects_enable_portrait_segmentation_background_mosaic] handle = %s enable = %d", handle,
+                  enable);
+        },
+        [&](EffectsBackgroundFeature& c) { c.enableBackgroundMosaic(enable); });
+}
+
+void quon_effects_set_portrait_segmentation_background_mosaic_param(quon_effects_handle handle,
+                                                                    const quon_effects_mosaic_param* param) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] {
+            const char* format = "[quon_effects_set_portrait_segmentation_background_mosaic_param] handle = %s "
+                                 "param.intensity = %d";
+            if (param) {
+                C_LOG(format, handle, param->intensity);
+            } else {
+                C_LOG(format, handle, "(null)");
+            }
+        },
+        [&](EffectsBackgroundFeature& c) { c.setBackgroundMosaicParam(param); });
+}
+
+void quon_effects_set_portrait_segmentation_background_path(quon_effects_handle handle, const char* path, int mode) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] {
+            C_LOG("[quon_effects_set_portrait_segmentation_background_path] handle = %s image_path = %s mode = %d ",
+                  handle, path, mode);
+        },
+        [&](EffectsBackgroundFeature& c) { c.setBackgroundPath(mode, path); });
+}
+
+void quon_effects_set_portrait_segmentation_background_texture(quon_effects_handle handle, int texture_id,
+                                                               const quon_effects_video_frame_param* param, int mode) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] {
+            const char* format = "[quon_effects_set_portrait_segmentation_background_texture] handle = %s "
+                                 "texture_id = %s param->width = %d param->height = %d param->format = %d";
+            if (param) {
+                C_LOG(format, handle, texture_id, param->width, param->height, param->format);
+            } else {
+                C_LOG(format, handle, texture_id, "(null)");
+            }
+        },
+        [&](EffectsBackgroundFeature& c) { c.setBackgroundTexture(mode, texture_id, param); });
+}
+
+void quon_effects_set_portrait_segmentation_foreground_position(quon_effects_handle handle,
+                                                                const quon_effects_rect* rect) {
+    onBackground(
+        __func__, handle, kSegmentation,
+        [&] {
+            const char* format = "[quon_effects_set_portrait_segmentation_foreground_position] handle = %s "
+                                 "param->x = %d param->y = %d param->width = %d param->height = %d";
+            if (rect) {
+                C_LOG(format, handle, rect->x, rect->y, rect->width, rect->height);
+            } else {
+                C_LOG(format, handle, "(null)");
+            }
+        },
+        [&](EffectsBackgroundFeature& c) { c.setForegroundPosition(rect); });
+}
+
+void quon_effects_enable_chroma_key(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] { C_LOG("quon_effects_enable_chroma_key handle : %s enable : %d", handle, enable); },
+        [&](EffectsBackgroundFeature& c) { c.enable(enable); });
+}
+
+void quon_effects_set_chroma_key_param(quon_effects_handle handle, const quon_effects_chroma_key_param* param) {
+    onBackground<EffectsChromaKey>(
+        __func__, handle, kChromaKey,
+        [&] {
+            const char* format = "[quon_effects_set_chroma_key_param] handle = %s param->similarity = %d "
+                                 "param->smoothness = %d param->opacity = %d param->key_color = %d "
+                                 "param->border_size = %d";
+            if (param) {
+                C_LOG(format, handle, param->similarity, param->smoothness, param->opacity, param->key_color,
+                      param->border_size);
+            } else {
+                C_LOG(format, handle, "(null)");
+            }
+        },
+        [&](EffectsChromaKey& c) { c.setChromaKeyParam(param); });
+}
+
+void quon_effects_enable_chroma_key_background(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] { C_LOG("[quon_effects_enable_chroma_key_background] handle = %s enable = %d", handle, enable); },
+        [&](EffectsBackgroundFeature& c) { c.enableBackground(enable); });
+}
+
+void quon_effects_enable_chroma_key_background_blur(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] { C_LOG("quon_effects_enable_chroma_key_background_blur handle : %s enable : %d", handle, enable); },
+        [&](EffectsBackgroundFeature& c) { c.enableBackgroundBlur(enable); });
+}
+
+void quon_effects_set_chroma_key_background_blur_param(quon_effects_handle handle,
+                                                       const quon_effects_blur_param* param) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] {
+            const char* format = "[quon_effects_set_chroma_key_background_blur_param] handle = %s "
+                                 "param->intensity = %d";
+            if (param) {
+                C_LOG(format, handle, param->intensity);
+            } else {
+                C_LOG(format, handle, "(null)");
+            }
+        },
+        [&](EffectsBackgroundFeature& c) { c.setBackgroundBlurParam(param); });
+}
+
+void quon_effects_enable_chroma_key_background_mosaic(quon_effects_handle handle, bool enable) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] { C_LOG("quon_effects_enable_chroma_key_background_mosaic handle : %s enable : %d", handle, enable); },
+        [&](EffectsBackgroundFeature& c) { c.enableBackgroundMosaic(enable); });
+}
+
+void quon_effects_set_chroma_key_background_mosaic_param(quon_effects_handle handle,
+                                                         const quon_effects_mosaic_param* param) {
+    onBackground(
+        __func__, handle, kChromaKey, [] {}, [&](EffectsBackgroundFeature& c) { c.setBackgroundMosaicParam(param); });
+}
+
+void quon_effects_set_chroma_key_background_path(quon_effects_handle handle, const char* path, int mode) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] {
+            C_LOG("[quon_effects_set_chroma_key_background_path] handle = %s image_path = %d mode = %d", handle, path,
+                  mode);
+        },
+        [&](EffectsBackgroundFeature& c) { c.setBackgroundPath(mode, path); });
+}
+
+void quon_effects_set_chroma_key_background_texture(quon_effects_handle handle, int texture_id,
+                                                    const quon_effects_video_frame_param* param, int mode) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] {
+            const char* format = "[quon_effects_set_chroma_key_background_texture] handle = %s texture_id = %d "
+                                 "param->width = %d param->height = %d param->format = %d mode = %d";
+            if (param) {
+                C_LOG(format, handle, texture_id, param->width, param->height, param->format, mode);
+            } else {
+                C_LOG(format, handle, texture_id, "(null)");
+            }
+        },
+        [&](EffectsBackgroundFeature& c) { c.setBackgroundTexture(mode, texture_id, param); });
+}
+
+void quon_effects_set_chroma_key_foreground_position(quon_effects_handle handle, const quon_effects_rect* rect) {
+    onBackground(
+        __func__, handle, kChromaKey,
+        [&] {
+            const char* format = "[quon_effects_set_chroma_key_foreground_position] handle = %s param->x = %d "
+                                 "param->y = %d param->width = %d param->height = %d";
+            if (rect) {
+                C_LOG(format, handle, rect->x, rect->y, rect->width, rect->height);
+            } else {
+                C_LOG(format, handle, "(null)");
+            }
+        },
+        [&](EffectsBackgroundFeature& c) { c.setForegroundPosition(rect); });
 }
 
 }  // extern "C"

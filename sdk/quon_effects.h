@@ -72,6 +72,31 @@ typedef struct quon_effects_eyes_brightening_param {
     int intensity;
 } quon_effects_eyes_brightening_param;
 
+/* Background blur behind the person: intensity 0..100 sets the blur radius. */
+typedef struct quon_effects_blur_param {
+    int intensity;
+} quon_effects_blur_param;
+
+/* Background mosaic behind the person: intensity 0..100 sets the cell size (10 to 100 pixels of
+ * the inner frame); type 1 triangles, 2 hexagons, anything else squares. */
+typedef struct quon_effects_mosaic_param {
+    int intensity;
+    int type;
+} quon_effects_mosaic_param;
+
+/* Chroma key: how far from the key colour a pixel is still keyed out (similarity 0..100,
+ * default 67) and over how wide a band it fades in (smoothness 0..100, default 80); the person's
+ * opacity (0..100, default 100); the key colour as 0xBBGGRR (red in the low byte; default
+ * 0x00FF00, green); the width of the keying window (border_size 0..100 in tenths of pixels,
+ * default 10). */
+typedef struct quon_effects_chroma_key_param {
+    float similarity;
+    float smoothness;
+    int opacity;
+    int key_color;
+    int border_size;
+} quon_effects_chroma_key_param;
+
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
 /* Called on the render thread once per frame while face detection is on, also with count 0; the
  * array lives only during the call. From inside either callback, destroy and uninit_env are
@@ -140,6 +165,44 @@ void quon_effects_set_sharpen_param(quon_effects_handle handle, const quon_effec
 void quon_effects_enable_eyes_brightening(quon_effects_handle handle, bool enable);
 void quon_effects_set_eyes_brightening_param(quon_effects_handle handle,
                                              const quon_effects_eyes_brightening_param* param);
+
+/* Portrait segmentation (needs a segmentation model, quon_effects_set_models) and chroma key:
+ * each separates the person from the background and then shows her before a new background
+ * (an image file or a texture of the host's), a blurred one or a mosaic. The three background
+ * modes exclude one another: switching one on switches the others off, switching any of them off
+ * leaves none. Background modes: 0 the image scaled to fit inside the frame, centred, with black
+ * bars; 1 scaled to fill the frame, cropped centrally; 2 stretched over the frame. A texture is
+ * copied during the call and stays the host's; the copy is made again after uninit_env and
+ * init_env while the host keeps the texture. The foreground position is where the person is
+ * drawn, in frame pixels. Everything is kept while there is no environment and applied when
+ * there is one. */
+void quon_effects_enable_portrait_segmentation(quon_effects_handle handle, bool enable);
+void quon_effects_enable_portrait_segmentation_background(quon_effects_handle handle, bool enable);
+void quon_effects_enable_portrait_segmentation_background_blur(quon_effects_handle handle, bool enable);
+void quon_effects_set_portrait_segmentation_background_blur_param(quon_effects_handle handle,
+                                                                  const quon_effects_blur_param* param);
+void quon_effects_enable_portrait_segmentation_background_mosaic(quon_effects_handle handle, bool enable);
+void quon_effects_set_portrait_segmentation_background_mosaic_param(quon_effects_handle handle,
+                                                                    const quon_effects_mosaic_param* param);
+void quon_effects_set_portrait_segmentation_background_path(quon_effects_handle handle, const char* path, int mode);
+void quon_effects_set_portrait_segmentation_background_texture(quon_effects_handle handle, int texture_id,
+                                                               const quon_effects_video_frame_param* param, int mode);
+void quon_effects_set_portrait_segmentation_foreground_position(quon_effects_handle handle,
+                                                                const quon_effects_rect* rect);
+
+void quon_effects_enable_chroma_key(quon_effects_handle handle, bool enable);
+void quon_effects_set_chroma_key_param(quon_effects_handle handle, const quon_effects_chroma_key_param* param);
+void quon_effects_enable_chroma_key_background(quon_effects_handle handle, bool enable);
+void quon_effects_enable_chroma_key_background_blur(quon_effects_handle handle, bool enable);
+void quon_effects_set_chroma_key_background_blur_param(quon_effects_handle handle,
+                                                       const quon_effects_blur_param* param);
+void quon_effects_enable_chroma_key_background_mosaic(quon_effects_handle handle, bool enable);
+void quon_effects_set_chroma_key_background_mosaic_param(quon_effects_handle handle,
+                                                         const quon_effects_mosaic_param* param);
+void quon_effects_set_chroma_key_background_path(quon_effects_handle handle, const char* path, int mode);
+void quon_effects_set_chroma_key_background_texture(quon_effects_handle handle, int texture_id,
+                                                    const quon_effects_video_frame_param* param, int mode);
+void quon_effects_set_chroma_key_foreground_position(quon_effects_handle handle, const quon_effects_rect* rect);
 
 #ifdef __cplusplus
 }

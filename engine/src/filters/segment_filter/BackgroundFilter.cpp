@@ -76,6 +76,13 @@ void BackgroundFilter::setBackgroundPath(const char* path) {
 void BackgroundFilter::setBackgroundTexture(LumoTexture* texture) {
     LUMO_LOGI(LogTag_Filter, "BackgroundFilter::setBackgroundTexture texID=%d", texture ? texture->id : 0);
     if (!texture || texture->id <= 0 || texture->width <= 0 || texture->height <= 0 || !mFullDrawProgram) return;
+    // A name the host has deleted meanwhile (a texture kept for a later environment) would copy
+    // as black.
+    if (!glIsTexture(static_cast<GLuint>(texture->id))) {
+        LUMO_LOGE(LogTag_Filter, "BackgroundFilter::setBackgroundTexture refused: texID=%d is no texture",
+                  texture->id);
+        return;
+    }
     // The caller's texture is borrowed: the background is a copy of it.
     LumoTexture copy(texture->width, texture->height);
     bind_fbo(static_cast<GLuint>(copy.id), static_cast<GLuint>(mContext->getFbo()));

@@ -28,7 +28,8 @@ enum BackgroundClipType : int {
 
 class IBackgroundFilterRef : public IFilterRef {
 public:
-    // The caller's texture is copied during the call and stays the caller's.
+    // The caller's texture is copied during the call and stays the caller's; a name that is no
+    // texture (any more) is refused, the background staying as it was.
     virtual void setBackgroundTexture(LumoTexture* texture) = 0;
     // RGBA only; any other format is refused with error 22.
     virtual void setBackgroundImage(ImageBuffer* image) = 0;
