@@ -53,10 +53,15 @@ struct Options {
     bool debugLandmarks = false;
     bool light = false;
     bool plainEgl = false;
-    bool segment = false;
+    bool segmentation = false;
+    bool foreground = false;
     int smooth = -1;  // -1: off
     std::string background;  // an image to put behind the person
-    bool chromaKey = false;
+    int clip = -1;           // its BackgroundClipType; -1: centre fill
+    int backgroundBlur = -1;
+    int mosaicType = -1;  // the SDK's mosaic type; -1: no mosaic
+    int mosaic = -1;
+    int chromaKey = -1;  // the key colour, 0xBBGGRR; -1: no chroma key
     int effects[kEffectFlagCount] = {-1, -1, -1, -1, -1, -1, -1};  // by kEffectFlags; -1: off
     int whiten = -1;
     int rosy = -1;
@@ -105,6 +110,41 @@ int effectFlag(const std::string& arg) {
     return -1;
 }
 
+// Comma-separated whole numbers, each 0..maximum.
+bool parseNumbers(const std::string& text, long maximum, std::vector<int>* out) {
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        const long n = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end != '\0' || n < 0 || n > maximum) return false;
+        out->push_back(static_cast<int>(n));
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+// --mosaic TYPE,N: the SDK's mosaic types (1 triangles, 2 hexagons, 0 squares) by name.
+bool parseMosaic(const std::string& text, Options* options) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    const std::string name = text.substr(0, comma);
+    const struct {
+        const char* name;
+        int type;
+    } types[] = {{"triangle", 1}, {"square", 0}, {"hexagon", 2}};
+    std::vector<int> intensity;
+    for (const auto& t : types) {
+        if (name != t.name) continue;
+        if (!parseNumbers(text.substr(comma + 1), 100, &intensity) || intensity.size() != 1) return false;
+        options->mosaicType = t.type;
+        options->mosaic = intensity[0];
+        return true;
+    }
+    return false;
+}
+
 // The frame being processed, for the face detection lines (the callback runs inside the call).
 int gFrame = 0;
 
@@ -112,8 +152,9 @@ void usage() {
     std::fprintf(stderr,
                  "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
                  "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
-                 "                   [--plain-egl] [--segment] [--smooth N]\n"
-                 "                   [--background PATH [--chroma-key]] [--resources DIR]...\n"
+                 "                   [--plain-egl] [--smooth N] [--segmentation] [--foreground]\n"
+                 "                   [--background PATH [--clip 0|1|2] | --background-blur N |\n"
+                 "                    --mosaic TYPE,N] [--chroma-key R,G,B] [--resources DIR]...\n"
                  "                   [--whiten N] [--rosy N] [--filter PATH] [--filter-intensity N]\n"
                  "                   [--pendant DIR]\n"
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
@@ -132,13 +173,22 @@ void usage() {
                  "  --light   light streaks over the face (needs the face models)\n"
                  "  --plain-egl  make the host's GL context with plain EGL calls instead of the\n"
                  "            library's context layer\n"
-                 "  --segment  the person mask into the output's alpha (needs a segmentation model:\n"
-                 "            --models DIR)\n"
+                 "  --segmentation  portrait segmentation: the person mask into the output's alpha\n"
+                 "            (needs a segmentation model: --models DIR)\n"
+                 "  --foreground  tint the segmented person red (needs a segmentation model)\n"
                  "  --smooth  skin smoothing at intensity N, 0-100 (limited to the skin the face models\n"
                  "            find: --models DIR)\n"
-                 "  --background  an image (PNG or JPEG) put behind the person, centre-filled; the\n"
-                 "            person is segmented (needs a segmentation model) or, with --chroma-key,\n"
-                 "            everything but the green screen\n"
+                 "  --background  an image (PNG or JPEG) put behind the person; the person is\n"
+                 "            segmented (needs a segmentation model) or, with --chroma-key, everything\n"
+                 "            but the key colour\n"
+                 "  --clip    how the background image is fitted: 0 stretched over the frame,\n"
+                 "            1 filling it, cropped centrally (default), 2 inside it, centred, with\n"
+                 "            black bars\n"
+                 "  --background-blur  the background blurred at intensity N, 0-100, the person sharp\n"
+                 "  --mosaic  the background as a mosaic of TYPE (triangle, square or hexagon) cells\n"
+                 "            at intensity N, 0-100 (10 to 100 pixels), e.g. --mosaic hexagon,50\n"
+                 "  --chroma-key  key out the colour R,G,B (0-255 each; a green screen: 0,255,0):\n"
+                 "            the background flags then put their background behind what is left\n"
                  "  --resources  a resource directory to load before the instance is made: a\n"
                  "            whitening, rosy or teeth table, or the common sticker resources such as\n"
                  "            examples/data/resources/common (repeatable; default: the directories in\n"
@@ -272,14 +322,44 @@ bool parse(int argc, char** argv, Options* options) {
             options->filter = v;
         } else if (arg == "--plain-egl") {
             options->plainEgl = true;
-        } else if (arg == "--segment") {
-            options->segment = true;
+        } else if (arg == "--segmentation") {
+            options->segmentation = true;
+        } else if (arg == "--foreground") {
+            options->foreground = true;
         } else if (arg == "--background") {
             const char* v = value("--background");
             if (!v) return false;
             options->background = v;
+        } else if (arg == "--clip") {
+            const char* v = value("--clip");
+            if (!v) return false;
+            const std::string clip = v;
+            if (clip != "0" && clip != "1" && clip != "2") {
+                std::fprintf(stderr, "quon_sample: --clip wants 0, 1 or 2, got '%s'\n", v);
+                return false;
+            }
+            options->clip = clip[0] - '0';
+        } else if (arg == "--background-blur") {
+            if (!percent("--background-blur", &options->backgroundBlur)) return false;
+        } else if (arg == "--mosaic") {
+            const char* v = value("--mosaic");
+            if (!v || !parseMosaic(v, options)) {
+                if (v) {
+                    std::fprintf(stderr,
+                                 "quon_sample: --mosaic wants TYPE,N (TYPE triangle, square or hexagon, N 0-100), "
+                                 "got '%s'\n",
+                                 v);
+                }
+                return false;
+            }
         } else if (arg == "--chroma-key") {
-            options->chromaKey = true;
+            const char* v = value("--chroma-key");
+            std::vector<int> rgb;
+            if (!v || !parseNumbers(v, 255, &rgb) || rgb.size() != 3) {
+                if (v) std::fprintf(stderr, "quon_sample: --chroma-key wants R,G,B, each 0-255, got '%s'\n", v);
+                return false;
+            }
+            options->chromaKey = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
         } else if (arg == "--help" || arg == "-h") {
             usage();
             std::exit(0);
@@ -287,6 +367,15 @@ bool parse(int argc, char** argv, Options* options) {
             std::fprintf(stderr, "quon_sample: unknown option '%s'\n", arg.c_str());
             return false;
         }
+    }
+    const int backgrounds = !options->background.empty() + (options->backgroundBlur >= 0) + (options->mosaic >= 0);
+    if (backgrounds > 1) {
+        std::fprintf(stderr, "quon_sample: --background, --background-blur and --mosaic exclude one another\n");
+        return false;
+    }
+    if (options->clip >= 0 && options->background.empty()) {
+        std::fprintf(stderr, "quon_sample: --clip needs --background\n");
+        return false;
     }
     return true;
 }
@@ -512,10 +601,6 @@ std::vector<std::string> bundledResources() {
     return directories;
 }
 
-// Filters that no C function switches on, made through the handle's engine: the landmark debug
-// view and the light effect, which stickers otherwise create (each brings the face mesh with it),
-// portrait segmentation (which brings its composite with it), chroma key and background
-// replacement, until their features have C functions.
 // A face film (which stickers otherwise create and play from their scripts), started at once and
 // endless; returns once its frames are decoded and its reference face analysed, so that the
 // first frame shows it.
@@ -563,31 +648,90 @@ void writeFaceCutout(quon_effects_handle handle, const std::string& path) {
     }
 }
 
+// Filters that no C function switches on, made through the handle's engine: the landmark debug
+// view, the light effect and the foreground tint, which stickers otherwise create (the first two
+// bring the face mesh with them), the face cut-out, and a face film.
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
     if (!engine) return;
-    const bool background = !options.background.empty();
-    // The background filter loads its image when it is made, from the text of its init data.
-    lumo::FilterInitData backgroundPath(options.background.c_str());
     const struct {
         bool wanted;
         lumo::FilterType type;
-        lumo::FilterInitData* initData;
-    } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark, nullptr},
-                   {options.light, lumo::FilterType_MogicLight, nullptr},
-                   {options.segment || (background && !options.chromaKey), lumo::FilterType_Segment, nullptr},
-                   {background && options.chromaKey, lumo::FilterType_ChromaKey, nullptr},
-                   {background, lumo::FilterType_Background, &backgroundPath},
-                   {!options.faceCutout.empty(), lumo::FilterType_FaceMesh, nullptr},
-                   {!options.faceCutout.empty(), lumo::FilterType_FaceSegment, nullptr}};
+    } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark},
+                   {options.light, lumo::FilterType_MogicLight},
+                   {options.foreground, lumo::FilterType_Foreground},
+                   {!options.faceCutout.empty(), lumo::FilterType_FaceMesh},
+                   {!options.faceCutout.empty(), lumo::FilterType_FaceSegment}};
     for (const auto& filter : filters) {
         if (!filter.wanted) continue;
         lumo::IFilterRef* ref = nullptr;
-        engine->createFilter(filter.type, &ref, filter.initData);
+        engine->createFilter(filter.type, &ref, nullptr);
         delete ref;  // the filter stays in the chain; the handle is not needed here
     }
     if (!options.filmFrames.empty()) addFaceFilm(*engine, options);
+}
+
+// The C functions of one separating effect: portrait segmentation or chroma key.
+struct BackgroundFunctions {
+    void (*enable)(quon_effects_handle, bool);
+    void (*enableBackground)(quon_effects_handle, bool);
+    void (*setPath)(quon_effects_handle, const char*, int);
+    void (*enableBlur)(quon_effects_handle, bool);
+    void (*setBlur)(quon_effects_handle, const quon_effects_blur_param*);
+    void (*enableMosaic)(quon_effects_handle, bool);
+    void (*setMosaic)(quon_effects_handle, const quon_effects_mosaic_param*);
+};
+
+const BackgroundFunctions kSegmentation = {
+    quon_effects_enable_portrait_segmentation,
+    quon_effects_enable_portrait_segmentation_background,
+    quon_effects_set_portrait_segmentation_background_path,
+    quon_effects_enable_portrait_segmentation_background_blur,
+    quon_effects_set_portrait_segmentation_background_blur_param,
+    quon_effects_enable_portrait_segmentation_background_mosaic,
+    quon_effects_set_portrait_segmentation_background_mosaic_param,
+};
+
+const BackgroundFunctions kChromaKey = {
+    quon_effects_enable_chroma_key,
+    quon_effects_enable_chroma_key_background,
+    quon_effects_set_chroma_key_background_path,
+    quon_effects_enable_chroma_key_background_blur,
+    quon_effects_set_chroma_key_background_blur_param,
+    quon_effects_enable_chroma_key_background_mosaic,
+    quon_effects_set_chroma_key_background_mosaic_param,
+};
+
+// Portrait segmentation or, with --chroma-key, the chroma key, with the background flags'
+// background behind the person.
+void setBackgroundEffect(quon_effects_handle handle, const Options& options) {
+    const bool keyed = options.chromaKey >= 0;
+    const bool background = !options.background.empty() || options.backgroundBlur >= 0 || options.mosaic >= 0;
+    // The background and the tint go behind (or onto) the segmented person unless she is keyed.
+    if (options.segmentation || ((background || options.foreground) && !keyed)) kSegmentation.enable(handle, true);
+    if (!keyed && !background) return;
+    const BackgroundFunctions& effect = keyed ? kChromaKey : kSegmentation;
+    if (keyed) {
+        // The filter's defaults but for the key colour.
+        quon_effects_chroma_key_param key{67.0f, 80.0f, 100, options.chromaKey, 10};
+        quon_effects_set_chroma_key_param(handle, &key);
+    }
+    effect.enable(handle, true);
+    if (!options.background.empty()) {
+        // The SDK's background modes run the other way round from the clip types.
+        const int clipToMode[] = {2, 1, 0};
+        effect.setPath(handle, options.background.c_str(), clipToMode[options.clip >= 0 ? options.clip : 1]);
+        effect.enableBackground(handle, true);
+    } else if (options.backgroundBlur >= 0) {
+        quon_effects_blur_param blur{options.backgroundBlur};
+        effect.setBlur(handle, &blur);
+        effect.enableBlur(handle, true);
+    } else if (options.mosaic >= 0) {
+        quon_effects_mosaic_param mosaic{options.mosaic, options.mosaicType};
+        effect.setMosaic(handle, &mosaic);
+        effect.enableMosaic(handle, true);
+    }
 }
 
 }  // namespace
@@ -663,6 +807,7 @@ int main(int argc, char** argv) {
         quon_effects_set_filter_param(handle, &filter);
     }
     if (!options.filter.empty()) quon_effects_set_filter(handle, options.filter.c_str());
+    setBackgroundEffect(handle, options);
     quon_effects_init_env(handle, width, height);
     addEngineFilters(handle, options);
 

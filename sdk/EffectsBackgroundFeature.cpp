@@ -68,8 +68,8 @@ void EffectsBackgroundFeature::tryCreate() {
     int separatingResult = -1, backgroundResult = -1;
     Handles made;
     made.separating = createFilter(mKind.separating, &separatingResult);
-    made.background =
-        std::dynamic_pointer_cast<lumo::IBackgroundFilterRef>(createFilter(lumo::FilterType_Background, &backgroundResult));
+    made.background = std::dynamic_pointer_cast<lumo::IBackgroundFilterRef>(
+        createFilter(lumo::FilterType_Background, &backgroundResult));
     made.blur = createFilter(lumo::FilterType_BackgroundBlur);
     made.mosaic =
         std::dynamic_pointer_cast<lumo::IBackgroundMosaicFilterRef>(createFilter(lumo::FilterType_BackgroundMosaic));
@@ -130,7 +130,9 @@ void EffectsBackgroundFeature::enableBackgroundBlur(bool on) { chooseMode(Mode_B
 void EffectsBackgroundFeature::enableBackgroundMosaic(bool on) { chooseMode(Mode_Mosaic, on); }
 
 void EffectsBackgroundFeature::setBackgroundBlurParam(const quon_effects_blur_param* param) {
-    change(Aspect_Blur, [&](Settings& s) { s.blurIntensity = param ? std::optional<int>(param->intensity) : std::nullopt; });
+    change(Aspect_Blur, [&](Settings& s) {
+        s.blurIntensity = param ? std::optional<int>(param->intensity) : std::nullopt;
+    });
 }
 
 void EffectsBackgroundFeature::setBackgroundMosaicParam(const quon_effects_mosaic_param* param) {

@@ -1,9 +1,11 @@
 // The sample host behaves like a camera: every frame starts from a fresh copy of the picture, so
 // the last frame's result is the first frame's, in the texture mode and both buffer modes; and a
 // host context made with plain EGL gives the same picture as one made through the context layer.
-// Its face-shape flags reach the effects.
+// Its sticker and background flags reach the effects, and flags that contradict one another are
+// refused.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -78,6 +80,53 @@ TEST_F(SampleHost, PendantFlagSetsTheBundledStickers) {
     ASSERT_EQ(softWarm.width, 512);
     EXPECT_GT(lumotest::maxChannelDifference(plain, softWarm), 8);
     EXPECT_EQ(lumotest::maxChannelDifference(softWarm, direct), 0);
+}
+
+// A green screen keyed out with --chroma-key: each background flag puts its background behind the
+// red disc, which stays as it is.
+TEST_F(SampleHost, ChromaKeyFlagsPutTheirBackgroundBehindWhatIsLeft) {
+    lumotest::Image screen(160, 120), sky(16, 16);
+    lumotest::fillRect(&screen, 0, 0, 160, 120, lumotest::Rgba{0, 255, 0, 255});
+    const lumotest::Rgba red{220, 40, 40, 255}, blue{40, 90, 230, 255}, black{0, 0, 0, 255};
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            if ((x - 80) * (x - 80) + (y - 60) * (y - 60) < 30 * 30) screen.set(x, y, red);
+    lumotest::fillRect(&sky, 0, 0, 16, 16, blue);
+    const std::string input = (dir / "screen.png").string(), image = (dir / "sky_image.png").string();
+    ASSERT_TRUE(lumotest::writePng(input, screen));
+    ASSERT_TRUE(lumotest::writePng(image, sky));
+    const std::string keyed = "--input '" + input + "' --chroma-key 0,255,0 ";
+    for (const char* clip : {"0", "1", "2"}) {
+        SCOPED_TRACE(clip);
+        const lumotest::Image out = run(keyed + "--background '" + image + "' --clip " + clip, "keyed_over_sky");
+        ASSERT_EQ(out.width, 160);
+        EXPECT_EQ(out.at(80, 60), red);
+        // Centre zoom puts the square image in the middle with black bars beside it.
+        EXPECT_EQ(out.at(5, 60), std::string(clip) == "2" ? black : blue);
+    }
+    // The rest of a uniform screen blurs and tiles into the same green: only the disc's edge is
+    // touched, but the flags run.
+    for (const char* flag : {"--background-blur 80", "--mosaic hexagon,20"}) {
+        SCOPED_TRACE(flag);
+        const lumotest::Image out = run(keyed + flag, "keyed");
+        ASSERT_EQ(out.width, 160);
+        EXPECT_EQ(out.at(80, 60), red);
+    }
+}
+
+TEST_F(SampleHost, ContradictoryOrMalformedBackgroundFlagsAreRefused) {
+    for (const char* flags : {"--background a.png --background-blur 20", "--background-blur 20 --mosaic square,20",
+                              "--clip 1", "--clip 3 --background a.png", "--mosaic circle,20", "--mosaic square",
+                              "--mosaic square,101", "--chroma-key 0,255", "--chroma-key 0,256,0",
+                              "--background-blur x", "--segment"}) {
+        SCOPED_TRACE(flags);
+        const std::string command = "EGL_PLATFORM=surfaceless '" LUMO_BINARY_DIR "/examples/quon_sample' " +
+                                    std::string(flags) + " --output '" + (dir / "refused.png").string() +
+                                    "' > /dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+        EXPECT_FALSE(fs::exists(dir / "refused.png"));
+    }
 }
 
 }  // namespace
