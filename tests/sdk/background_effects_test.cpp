@@ -51,11 +51,14 @@ Image plainImage(int width, int height, Rgba color) {
     return image;
 }
 
-// Whether every pixel of the 40 x 40 square at (x, y) is the frame's own.
+// Whether every pixel of the 40 x 40 square at (x, y) has the frame's own colour (the alpha may
+// hold the person mask).
 bool untouched(const Image& out, const Image& frame, int x, int y) {
     for (int j = y; j < y + 40; ++j)
-        for (int i = x; i < x + 40; ++i)
-            if (!(out.at(i, j) == frame.at(i, j))) return false;
+        for (int i = x; i < x + 40; ++i) {
+            const Rgba a = out.at(i, j), b = frame.at(i, j);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) return false;
+        }
     return true;
 }
 
@@ -63,15 +66,22 @@ class BackgroundThroughTheCFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.ok());
-        quon_effects_create(&handle);
+        create();
         ASSERT_NE(handle, nullptr);
-        // After create, which hands the manager's settings to the service.
+        // After the manager, which makes itself the log sink when it is made.
+        log = std::make_unique<lumotest::LevelLogCapture>();
+    }
+    // After create, which hands the manager's settings to the service.
+    void create() {
+        quon_effects_create(&handle);
+        settings.reset();
         settings = std::make_unique<lumotest::ScopedServiceSettings>(
             lumotest::segmentSettings(lumotest::testSegmentModel("segmentation_256x256.onnx")));
     }
     void TearDown() override {
         quon_effects_destroy(&handle);
         settings.reset();
+        log.reset();
     }
 
     std::shared_ptr<lumo::filter::Filter> filterOf(lumo::FilterType type) {
@@ -107,7 +117,7 @@ protected:
     }
 
     lumotest::HostContext host;
-    lumotest::LevelLogCapture log;
+    std::unique_ptr<lumotest::LevelLogCapture> log;
     quon_effects_handle handle = nullptr;
     std::unique_ptr<lumotest::ScopedServiceSettings> settings;
 };
@@ -216,13 +226,13 @@ TEST_F(BackgroundThroughTheCFunctions, TheHostsTextureStaysTheHosts) {
     EXPECT_TRUE(glIsTexture(texture));
     EXPECT_EQ(lumotest::maxChannelDifference(lumotest::readTexture(texture, mine.width, mine.height), mine), 0);
 
-    quon_effects_create(&handle);
+    create();
     quon_effects_set_portrait_segmentation_background_texture(handle, static_cast<int>(texture), &param, 2);
     quon_effects_enable_portrait_segmentation_background(handle, true);
     quon_effects_enable_portrait_segmentation(handle, true);
     lumotest::deleteTexture(texture);
     quon_effects_init_env(handle, kW, kH);
-    EXPECT_TRUE(log.contains("is no texture", lumo::LogLevel_Error));
+    EXPECT_TRUE(log->contains("is no texture", lumo::LogLevel_Error));
     EXPECT_TRUE(untouched(process(frame), frame, 260, 300)) << "no background: the frame as it was";
 }
 
