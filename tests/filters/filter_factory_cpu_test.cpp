@@ -93,6 +93,7 @@ const ClassRow kClassRows[] = {
     {10100, "lumo:filter:UVFaceFilmFilter", 1000, 0, true, true, -1, true},
     {10101, "lumo:filter:FaceFilmFilter", 1000, 0, true, true, -1, true},
     {10110, "lumo:filter:ForegroundFilter", 1010, 0, true, false, -1, true},
+    {10111, "ColourFilter", 1000, 0, true, false, -1, true},
     {10112, "FaceSegmentFilter", 1000, 0, true, false, -1, true},
 };
 

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/IFileIO.h"
+#include "support/GLTestSupport.h"
 
 namespace lumotest {
 
@@ -37,5 +39,11 @@ public:
 // Encoded image files of `comp` channels (rows top first).
 std::string encodePng(int width, int height, int comp, const std::vector<uint8_t>& pixels);
 std::string encodeJpeg(int width, int height, int comp, const std::vector<uint8_t>& pixels, int quality = 100);
+
+// An encoded lookup-table image of `levels` levels laid out as squares, `perLine` to a row:
+// square q = perLine row + column holds blue level q, red runs along x and green along y inside
+// it; entry(r, g, b) (levels 0..levels-1) gives each texel. 64, 8 is the colour filters' layout
+// (512 x 512), 16, 4 the teeth filter's (64 x 64).
+std::string lookupTablePng(int levels, int perLine, const std::function<Rgba(int r, int g, int b)>& entry);
 
 }  // namespace lumotest

@@ -10,6 +10,8 @@ Makes, below the given directory (default examples/data):
   resources/teeth_whitening/  teeth table: brighter, the yellow taken out            (filter 3030)
   filters/warm/               a colour filter for quon_effects_set_filter, as a table directory
                               with its own "config.json" ("version", "lut")
+  stickers/colour/res/        the table of the colour sticker (its "filter.config", written by
+                              hand, names it as "tablePath"): a cool, teal grade
 
 Colour-filter tables are 512 x 512 images of 8 x 8 squares of 64 x 64: square q = 8 row + column
 holds blue level q of 64, red runs along x and green along y inside it. The teeth table has the
@@ -52,6 +54,11 @@ def teeth(r, g, b):
 
 def warm(r, g, b):
     return clamp(r * 1.08 + 0.02), clamp(g * 1.02), clamp(b * 0.88)
+
+
+def cool(r, g, b):
+    # Shadows towards teal, highlights kept: blue and a little green up, red down.
+    return clamp(r * 0.82), clamp(g * 1.0 + 0.03), clamp(b * 1.1 + 0.08)
 
 
 def table(transform, levels, per_line):
@@ -107,6 +114,9 @@ def main():
     os.makedirs(directory, exist_ok=True)
     write_png(os.path.join(directory, "warm_lut.png"), table(warm, 64, 8))
     write_json(os.path.join(directory, "config.json"), {"version": "1", "lut": "warm_lut.png"})
+    directory = os.path.join(base, "stickers", "colour", "res")
+    os.makedirs(directory, exist_ok=True)
+    write_png(os.path.join(directory, "cool_lut.png"), table(cool, 64, 8))
 
 
 if __name__ == "__main__":

@@ -27,6 +27,7 @@
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "filters/facial/FacialMicroAdjustFilterWrap.h"
 #include "filters/light/MogicLightFilter.h"
+#include "filters/lookup/ColourFilter.h"
 #include "filters/lookup/FaceWhiteningFilter.h"
 #include "filters/lookup/LookupFilter.h"
 #include "filters/lookup/RosyFilter.h"
@@ -91,7 +92,7 @@ const std::vector<Row>& table() {
         {FilterType_UVFaceFilm, make<filter::UVFaceFilmFilter>},
         {FilterType_FaceFilm, make<filter::FaceFilmFilter>},
         {FilterType_Foreground, make<filter::ForegroundFilter>},
-        {FilterType_Colour, nullptr},                   // ColourFilter
+        {FilterType_Colour, make<ColourFilter>},
         {FilterType_FaceSegment, make<FaceSegmentFilter>},
     };
     return rows;

@@ -28,19 +28,7 @@ using lumotest::Rgba;
 constexpr int kWidth = 640, kHeight = 480;
 
 // A 512 x 512 colour-filter table: square 8 row + column holds blue level 8 row + column.
-std::string tablePng(const std::function<Rgba(int r, int g, int b)>& entry) {
-    std::vector<uint8_t> pixels(512 * 512 * 4);
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) {
-            const Rgba c = entry(x % 64, y % 64, (y / 64) * 8 + x / 64);
-            uint8_t* p = &pixels[(static_cast<size_t>(y) * 512 + x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = 255;
-        }
-    return lumotest::encodePng(512, 512, 4, pixels);
-}
+std::string tablePng(const std::function<Rgba(int r, int g, int b)>& entry) { return lumotest::lookupTablePng(64, 8, entry); }
 
 uint8_t level(int v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
 const Rgba kConstant{200, 100, 50, 255};

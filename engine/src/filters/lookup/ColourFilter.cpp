@@ -1,0 +1,71 @@
+#include "filters/lookup/ColourFilter.h"
+
+#include "core/EngineError.h"
+#include "core/IFileIO.h"
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "filters/lookup/LookupProgram.h"
+#include "gl/GLUtils.h"
+#include "glprograms/base/FullDrawProgram.h"
+#include "pendant/ColourInitData.h"
+
+using namespace lumo;
+
+ColourFilter::ColourFilter(const std::shared_ptr<LumoContext>& context, FilterType type) : Filter(context, type) {}
+
+ColourFilter::~ColourFilter() = default;
+
+void ColourFilter::onCreate(FilterInitData* /*initData*/) { setIntensity(50); }
+
+void ColourFilter::onInit(FilterInitParams* params) {
+    mProgram = makeProgram<LookupProgram>();
+    // Anything but a sticker's colour data counts as no table.
+    auto* colour = dynamic_cast<ColourInitData*>(params ? params->initData : nullptr);
+    setLookupTable(colour ? colour->tablePath : std::string());
+}
+
+void ColourFilter::setLookupTable(const std::string& path) {
+    if (path.empty()) {
+        LUMO_LOGE(LogTag_Filter, "ColourSubFilter: lookupTablePath is empty.");
+        mContext->reportError(EngineError_LookupPathInvalid, mType);
+        return;
+    }
+    IFileIO* io = mContext->getFileIO();
+    if (!io || !io->isFileExist(path.c_str())) {
+        LUMO_LOGE(LogTag_Filter, "ColourSubFilter: lookupTablePath is not exist.");
+        return;
+    }
+    deleteLookupTexture();
+    mLookupTexture = LumoTexture(path);
+    if (mLookupTexture.id <= 0) {
+        LUMO_LOGE(LogTag_Filter, "ColourSubFilter: create lookupTexture from lookupTablePath fail. lookupTablePath=%s",
+                  path.c_str());
+        mContext->reportError(EngineError_LookupTextureFailed, mType);
+    }
+}
+
+std::shared_ptr<LumoTexture> ColourFilter::onRender(filter::RenderParams* params) {
+    if (mLookupTexture.id <= 0) {
+        LUMO_LOGE(LogTag_Filter, "ColourFilter: _lookupTexture is null.");
+        return params->input;
+    }
+    LumoTexture input;
+    input.copyTextureInfo(*params->input);
+    DrawParams draw;
+    draw.textures = &input;
+    draw.viewport = LumoRectangle(0, 0, input.width, input.height);
+    mProgram->setIntensity(static_cast<float>(getIntensity()) / 100.0f);
+    mProgram->setLookupTexture(static_cast<GLuint>(mLookupTexture.id));
+    mProgram->draw(&draw);
+    return params->output;
+}
+
+void ColourFilter::deleteLookupTexture() {
+    if (mLookupTexture.id > 0) deleteTexture(mLookupTexture.id);
+    mLookupTexture = LumoTexture();
+}
+
+void ColourFilter::onDestroy() {
+    deleteLookupTexture();
+    mProgram.reset();
+}
