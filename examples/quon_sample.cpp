@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kEffectFlagCount = 7;
+constexpr int kEffectFlagCount = 8;
 
 struct Options {
     std::string input = QUON_SAMPLE_DEFAULT_INPUT;
@@ -62,7 +62,7 @@ struct Options {
     int mosaicType = -1;  // the SDK's mosaic type; -1: no mosaic
     int mosaic = -1;
     int chromaKey = -1;  // the key colour, 0xBBGGRR; -1: no chroma key
-    int effects[kEffectFlagCount] = {-1, -1, -1, -1, -1, -1, -1};  // by kEffectFlags; -1: off
+    int effects[kEffectFlagCount] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by kEffectFlags; -1: off
     int whiten = -1;
     int rosy = -1;
     std::string filter;
@@ -99,6 +99,8 @@ const EffectFlag kEffectFlags[] = {
     {"--sharpen", quon_effects_enable_sharpen, setIntensity<quon_effects_sharpen_param, quon_effects_set_sharpen_param>},
     {"--eyes", quon_effects_enable_eyes_brightening,
      setIntensity<quon_effects_eyes_brightening_param, quon_effects_set_eyes_brightening_param>},
+    {"--teeth", quon_effects_enable_teeth_whitening,
+     setIntensity<quon_effects_teeth_whitening_param, quon_effects_set_teeth_whitening_param>},
 };
 static_assert(sizeof(kEffectFlags) / sizeof(kEffectFlags[0]) == kEffectFlagCount, "one entry per flag");
 
@@ -158,7 +160,7 @@ void usage() {
                  "                   [--whiten N] [--rosy N] [--filter PATH] [--filter-intensity N]\n"
                  "                   [--pendant DIR]\n"
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
-                 "                   [--narrow-nose N] [--sharpen N] [--eyes N]\n"
+                 "                   [--narrow-nose N] [--sharpen N] [--eyes N] [--teeth N]\n"
                  "                   [--face-film PNG[,PNG...] | --uv-face-film PNG[,PNG...]] [--film-blend N]\n"
                  "                   [--face-cutout PNG]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
@@ -212,7 +214,9 @@ void usage() {
                  "  --face-cutout  write the first face cut out of the last frame, upright in a square on a\n"
                  "            transparent background, to this PNG (needs the face models)\n"
                  "  --sharpen  sharpening at intensity N, 0-100\n"
-                 "  --eyes    eye brightening at intensity N, 0-100 (needs the face models)\n");
+                 "  --eyes    eye brightening at intensity N, 0-100 (needs the face models)\n"
+                 "  --teeth   teeth whitening at intensity N, 0-100, with the resources' teeth table,\n"
+                 "            while the mouth is open (needs the face models)\n");
 }
 
 bool parse(int argc, char** argv, Options* options) {

@@ -39,6 +39,7 @@ std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::
         case 3003: return std::make_shared<EffectsBigEyes>(engine);
         case 3004: return std::make_shared<EffectsSharpen>(engine);
         case 3005: return std::make_shared<EffectsRosy>(engine);
+        case 3030: return std::make_shared<EffectsTeethWhitening>(engine);
         case 3040: return std::make_shared<EffectsEyesBrightening>(engine);
         case 3051: return std::make_shared<EffectsSmallMouth>(engine);
         case 3052: return std::make_shared<EffectsLongChin>(engine);

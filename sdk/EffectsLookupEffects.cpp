@@ -23,6 +23,10 @@ EffectsRosy::EffectsRosy(std::weak_ptr<lumo::ILumoEngine> engine)
     : EffectsLookupSingleFilter(std::move(engine), {lumo::FilterType_Rosy, nullptr, nullptr},
                                 [] { return EffectsManager::getInstance()->getRosyLookupPath(); }) {}
 
+EffectsTeethWhitening::EffectsTeethWhitening(std::weak_ptr<lumo::ILumoEngine> engine)
+    : EffectsLookupSingleFilter(std::move(engine), {lumo::FilterType_TeethWhitening, nullptr, nullptr},
+                                [] { return EffectsManager::getInstance()->getTeethLookupPath(); }) {}
+
 void EffectsFilter::setFilter(const char* path) {
     const std::string table = path ? path : "";
     {

@@ -1,5 +1,4 @@
-// The lookup-table effects. Whitening and rosy (and teeth whitening, once its filter is built)
-// are single-filter effects that also send the table the manager holds for them, read afresh at
+// The lookup-table effects. Whitening, rosy and teeth whitening are single-filter effects that also send the table the manager holds for them, read afresh at
 // each creation and each enable, so a later quon_effects_set_resources applies from the next
 // enable on. The colour filter (4100) is switched by its table path instead of a flag.
 #pragma once
@@ -32,6 +31,12 @@ public:
 class EffectsRosy : public EffectsLookupSingleFilter {
 public:
     explicit EffectsRosy(std::weak_ptr<lumo::ILumoEngine> engine);
+};
+
+// Teeth whitening, type 3030, with the manager's teeth table.
+class EffectsTeethWhitening : public EffectsLookupSingleFilter {
+public:
+    explicit EffectsTeethWhitening(std::weak_ptr<lumo::ILumoEngine> engine);
 };
 
 // The colour filter, type 4100: a table path switches it on with that table; "" or " " (or a

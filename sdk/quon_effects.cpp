@@ -277,6 +277,15 @@ void quon_effects_set_eyes_brightening_param(quon_effects_handle handle,
     setEffectParam(__func__, handle, 3040, param);
 }
 
+void quon_effects_enable_teeth_whitening(quon_effects_handle handle, bool enable) {
+    enableEffect(__func__, handle, 3030, enable);
+}
+
+void quon_effects_set_teeth_whitening_param(quon_effects_handle handle,
+                                            const quon_effects_teeth_whitening_param* param) {
+    setEffectParam(__func__, handle, 3030, param);
+}
+
 void quon_effects_enable_whiten(quon_effects_handle handle, bool enable) { enableEffect(__func__, handle, 3001, enable); }
 
 void quon_effects_set_whiten_param(quon_effects_handle handle, const quon_effects_whiten_param* param) {

@@ -71,6 +71,9 @@ typedef struct quon_effects_sharpen_param {
 typedef struct quon_effects_eyes_brightening_param {
     int intensity;
 } quon_effects_eyes_brightening_param;
+typedef struct quon_effects_teeth_whitening_param {
+    int intensity;
+} quon_effects_teeth_whitening_param;
 
 /* Background blur behind the person: intensity 0..100 sets the blur radius. */
 typedef struct quon_effects_blur_param {
@@ -165,6 +168,12 @@ void quon_effects_set_sharpen_param(quon_effects_handle handle, const quon_effec
 void quon_effects_enable_eyes_brightening(quon_effects_handle handle, bool enable);
 void quon_effects_set_eyes_brightening_param(quon_effects_handle handle,
                                              const quon_effects_eyes_brightening_param* param);
+/* Teeth whitening on the first face while its mouth is open (it needs the face models), with the
+ * teeth table of the resource directories ("teeth_beauty_lookup", filter 3030): 64 x 64 pixels of
+ * 4 x 4 squares of 16 x 16. */
+void quon_effects_enable_teeth_whitening(quon_effects_handle handle, bool enable);
+void quon_effects_set_teeth_whitening_param(quon_effects_handle handle,
+                                            const quon_effects_teeth_whitening_param* param);
 
 /* Portrait segmentation (needs a segmentation model, quon_effects_set_models) and chroma key:
  * each separates the person from the background and then shows her before a new background

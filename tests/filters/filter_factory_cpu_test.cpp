@@ -77,6 +77,7 @@ const ClassRow kClassRows[] = {
     {3011, "lumo:filter:FaceLiftingFilter_VSH", 1000, 2086, true, false, -1, true},
     {3012, "lumo:filter:FaceLiftingFilter_Line", 1002, 2086, true, false, -1, true},
     {3020, "lumo:filter:ColorCollectSkinDetectFilter", 1000, 2086, true, false, -1, true},
+    {3030, "lumo:filter:TeethWhiteningFilter", 1000, 2086, true, false, -1, true},
     {3040, "lumo:filter:BrightEyeFilter", 1000, 2086, true, false, -1, true},
     {3050, "lumo:filter:FacialMicroAdjustFilter", 1002, 2086, true, false, -1, true},
     {3051, "lumo:filter:SmallMouthFilter", 1002, 3050, true, false, -1, false},

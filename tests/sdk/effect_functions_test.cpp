@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         EffectFunctions{"Sharpen", lumo::FilterType_Sharpen, quon_effects_enable_sharpen,
                         intensitySetter(quon_effects_set_sharpen_param)},
         EffectFunctions{"EyesBrightening", lumo::FilterType_BrightEye, quon_effects_enable_eyes_brightening,
-                        intensitySetter(quon_effects_set_eyes_brightening_param)}),
+                        intensitySetter(quon_effects_set_eyes_brightening_param)},
+        EffectFunctions{"TeethWhitening", lumo::FilterType_TeethWhitening, quon_effects_enable_teeth_whitening,
+                        intensitySetter(quon_effects_set_teeth_whitening_param)}),
     [](const ::testing::TestParamInfo<EffectFunctions>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/MemoryFileIO.h"
 
+#include "core/LumoService.h"
+
 #include <stb/stb_image_write.h>
 
 namespace lumotest {
@@ -9,6 +11,12 @@ void appendBytes(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
 }  // namespace
+
+ScopedFileIO::ScopedFileIO(lumo::IFileIO* reader) : mPrevious(lumo::getService()->getFileIO()) {
+    lumo::getService()->setFileIO(reader);
+}
+
+ScopedFileIO::~ScopedFileIO() { lumo::getService()->setFileIO(mPrevious); }
 
 std::string encodePng(int width, int height, int comp, const std::vector<uint8_t>& pixels) {
     std::string out;

@@ -36,6 +36,18 @@ public:
     std::map<std::string, std::string> files;
 };
 
+// Makes `reader` the service's file reader for its life, then puts back the one before.
+class ScopedFileIO {
+public:
+    explicit ScopedFileIO(lumo::IFileIO* reader);
+    ~ScopedFileIO();
+    ScopedFileIO(const ScopedFileIO&) = delete;
+    ScopedFileIO& operator=(const ScopedFileIO&) = delete;
+
+private:
+    lumo::IFileIO* mPrevious;
+};
+
 // Encoded image files of `comp` channels (rows top first).
 std::string encodePng(int width, int height, int comp, const std::vector<uint8_t>& pixels);
 std::string encodeJpeg(int width, int height, int comp, const std::vector<uint8_t>& pixels, int quality = 100);

@@ -99,6 +99,12 @@ TestFace canonicalFace(int width, int height, float x0, float row0, float x1, fl
     return face;
 }
 
+void openMouth(TestFace* face, float rows) {
+    if (face->landmarks.faceCount <= 0) return;
+    const int lowerLip[] = {14, 15, 16, 17, 84, 85, 86, 87, 88, 178, 314, 315, 316, 317, 318, 402};
+    for (int point : lowerLip) face->landmarks.faces[0].points[point][1] -= rows;  // face y is up
+}
+
 TestFace canonicalPortraitFace() { return canonicalFace(512, 512, 180.0f, 69.0f, 271.0f, 178.0f); }
 
 bool realFaceOf(const Image& image, TestFace* out, std::string* why) {

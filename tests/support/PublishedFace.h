@@ -43,6 +43,10 @@ TestFace canonicalFace(int width, int height, float x0, float row0, float x1, fl
 // around her face oval, so the mesh lies on her face without them, though not point for point.
 TestFace canonicalPortraitFace();
 
+// Lowers the lower lip of the first face by `rows` frame rows (its inner and outer contour): the
+// canonical face's closed mouth opens that far.
+void openMouth(TestFace* face, float rows);
+
 // The face the real face models find on the sample portrait (512 x 512, analysed at the
 // engine's inner size), computed once per process on the calling thread (a host context must
 // be current). False with `why` set when the models are absent or find no face.

@@ -37,6 +37,7 @@
 #include "filters/segment_filter/ForegroundFilter.h"
 #include "filters/segment_filter/SegmentCompositeFilter.h"
 #include "filters/sharpen/SharpenFilter.h"
+#include "filters/teeth/TeethWhiteningFilter.h"
 
 namespace lumo {
 
@@ -73,7 +74,7 @@ const std::vector<Row>& table() {
         {FilterType_FaceLiftingVSH, make<filter::FaceLiftingFilter_VSH>},
         {FilterType_FaceLiftingLine, make<filter::FaceLiftingFilter_Line>},
         {FilterType_ColorCollectSkinDetect, make<filter::ColorCollectSkinDetectFilter>},
-        {FilterType_TeethWhitening, nullptr},           // filter::TeethWhiteningFilter
+        {FilterType_TeethWhitening, make<filter::TeethWhiteningFilter>},
         {FilterType_BrightEye, make<filter::BrightEyeFilter>},
         {FilterType_FacialMicroAdjust, make<filter::FacialMicroAdjustFilter>},
         {FilterType_SmallMouth, make<filter::SmallMouthFilter>},

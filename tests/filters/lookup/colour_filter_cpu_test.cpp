@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/LumoContext.h"
-#include "core/LumoService.h"
 #include "filters/FilterFactory.h"
 #include "pendant/ColourInitData.h"
 #include "support/AITestSupport.h"
@@ -18,8 +17,7 @@ namespace {
 TEST(ColourFilterWithoutGL, ATableTextureOfIdZeroIsNotLoaded) {
     lumotest::MemoryFileIO files;
     files.files["/res/table.png"] = lumotest::lookupTablePng(64, 8, [](int, int, int) { return lumotest::Rgba{9, 9, 9, 255}; });
-    lumo::IFileIO* previousIO = lumo::getService()->getFileIO();
-    lumo::getService()->setFileIO(&files);
+    lumotest::ScopedFileIO reader(&files);
     lumotest::LevelLogCapture log;
     lumotest::RecordingErrorListener errors;
     auto context = std::make_shared<lumo::LumoContext>(nullptr, nullptr);
@@ -36,7 +34,6 @@ TEST(ColourFilterWithoutGL, ATableTextureOfIdZeroIsNotLoaded) {
         << log.dump();
     EXPECT_EQ(errors.errors(), (std::vector<std::pair<int, int>>{{24, lumo::FilterType_Colour}}));
     colour->destroy();
-    lumo::getService()->setFileIO(previousIO);
 }
 
 }  // namespace

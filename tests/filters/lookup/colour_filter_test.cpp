@@ -8,7 +8,6 @@
 #include <ostream>
 #include <string>
 
-#include "core/LumoService.h"
 #include "pendant/ColourInitData.h"
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
@@ -31,16 +30,12 @@ class ColourFilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.ok());
-        previousIO = lumo::getService()->getFileIO();
-        lumo::getService()->setFileIO(&files);
         files.files["/res/identity.png"] =
             lumotest::lookupTablePng(64, 8, [](int r, int g, int b) { return Rgba{level(r), level(g), level(b), 255}; });
         files.files["/res/constant.png"] = lumotest::lookupTablePng(64, 8, [](int, int, int) { return kConstant; });
         files.files["/res/broken.png"] = "not an image at all";
         files.files[kStickerTable] = lumotest::readFileBytes(kStickerTable);
     }
-    void TearDown() override { lumo::getService()->setFileIO(previousIO); }
-
     // `frames` frames through an engine with the colour filter made from `init` (none: null).
     Image render(lumotest::EffectHarness& harness, lumo::FilterInitData* init, int intensity = -1, int frames = 2) {
         lumo::IFilterRef* ref = harness.createFilter(lumo::FilterType_Colour, init);
@@ -51,7 +46,7 @@ protected:
 
     lumotest::HostContext host;
     lumotest::MemoryFileIO files;
-    lumo::IFileIO* previousIO = nullptr;
+    lumotest::ScopedFileIO reader{&files};
     lumotest::LevelLogCapture log;
     const Image frame = lumotest::noiseImage(kWidth, kHeight, 5);
 };

@@ -37,8 +37,6 @@ class LookupFilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(host.ok());
-        previousIO = lumo::getService()->getFileIO();
-        lumo::getService()->setFileIO(&files);
         files.files["/tables/identity.png"] = tablePng([](int r, int g, int b) { return Rgba{level(r), level(g), level(b), 255}; });
         files.files["/tables/constant.png"] = tablePng([](int, int, int) { return kConstant; });
         files.files["/tables/broken.png"] = "not an image at all";
@@ -48,7 +46,6 @@ protected:
         files.files["/tables/nolut/config.json"] = R"({"version": "1"})";
         files.files["/tables/notjson/config.json"] = "{{{";
     }
-    void TearDown() override { lumo::getService()->setFileIO(previousIO); }
 
     // An engine with a lookup filter of `type`, its table set through the handle when given.
     lumo::ILookupFilterRef* addLookup(lumotest::EffectHarness& harness, const char* path, int intensity = 100,
@@ -70,7 +67,7 @@ protected:
 
     lumotest::HostContext host;
     lumotest::MemoryFileIO files;
-    lumo::IFileIO* previousIO = nullptr;
+    lumotest::ScopedFileIO reader{&files};
     lumotest::LevelLogCapture log;
     const Image frame = lumotest::noiseImage(kWidth, kHeight, 3);
 };
@@ -185,17 +182,14 @@ class BundledTablesTest : public lumotest::PortraitEffectTest {
 protected:
     void SetUp() override {
         PortraitEffectTest::SetUp();
-        previousIO = lumo::getService()->getFileIO();
-        lumo::getService()->setFileIO(&files);
         for (const char* file : {"resources/whitening/whitening_lut.png", "resources/rosy/rosy_lut.png",
                                  "filters/warm/config.json", "filters/warm/warm_lut.png"}) {
             files.files[std::string("/data/") + file] =
                 lumotest::readFileBytes(std::string(LUMO_SOURCE_DIR) + "/examples/data/" + file);
         }
     }
-    void TearDown() override { lumo::getService()->setFileIO(previousIO); }
     lumotest::MemoryFileIO files;
-    lumo::IFileIO* previousIO = nullptr;
+    lumotest::ScopedFileIO reader{&files};
 };
 
 TEST_F(BundledTablesTest, WhiteningRosyAndAColourFilterMatchTheirGoldens) {

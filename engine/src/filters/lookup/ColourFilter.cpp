@@ -49,14 +49,8 @@ std::shared_ptr<LumoTexture> ColourFilter::onRender(filter::RenderParams* params
         LUMO_LOGE(LogTag_Filter, "ColourFilter: _lookupTexture is null.");
         return params->input;
     }
-    LumoTexture input;
-    input.copyTextureInfo(*params->input);
-    DrawParams draw;
-    draw.textures = &input;
-    draw.viewport = LumoRectangle(0, 0, input.width, input.height);
-    mProgram->setIntensity(static_cast<float>(getIntensity()) / 100.0f);
-    mProgram->setLookupTexture(static_cast<GLuint>(mLookupTexture.id));
-    mProgram->draw(&draw);
+    mProgram->drawThroughTable(*params->input, static_cast<GLuint>(mLookupTexture.id),
+                               static_cast<float>(getIntensity()) / 100.0f);
     return params->output;
 }
 

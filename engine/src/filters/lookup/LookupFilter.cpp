@@ -106,14 +106,8 @@ std::shared_ptr<LumoTexture> LookupFilter::onRender(RenderParams* params) {
         LUMO_LOGW(LogTag_Render, "%s: not set lookupTexture", getName().c_str());
         return params->input;
     }
-    LumoTexture input;
-    input.copyTextureInfo(*params->input);
-    DrawParams draw;
-    draw.textures = &input;
-    draw.viewport = LumoRectangle(0, 0, input.width, input.height);
-    program->setIntensity(static_cast<float>(getIntensity()) / 100.0f);
-    program->setLookupTexture(static_cast<GLuint>(lookupTexture.id));
-    program->draw(&draw);
+    program->drawThroughTable(*params->input, static_cast<GLuint>(lookupTexture.id),
+                              static_cast<float>(getIntensity()) / 100.0f);
     return params->output;
 }
 

@@ -20,3 +20,14 @@ int LookupProgram::onDraw(DrawParams* params) {
     LUMO_GL_CHECK("onDraw");
     return 0;
 }
+
+void LookupProgram::drawThroughTable(const lumo::LumoTexture& input, GLuint table, float value) {
+    lumo::LumoTexture source;
+    source.copyTextureInfo(input);
+    DrawParams params;
+    params.textures = &source;
+    params.viewport = lumo::LumoRectangle(0, 0, source.width, source.height);
+    intensity = value;
+    lookupTexture = table;
+    draw(&params);
+}

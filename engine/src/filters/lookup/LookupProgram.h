@@ -23,6 +23,9 @@ public:
     // Null for none; not owned.
     void setSkinTexture(lumo::LumoTexture* texture) { skinTexture = texture; }
 
+    // Draws `input` over (0, 0, its size) of the bound target through `table` at `intensity`.
+    void drawThroughTable(const lumo::LumoTexture& input, GLuint table, float intensity);
+
 private:
     GLuint lookupTexture = 0;
     float intensity = 0;
