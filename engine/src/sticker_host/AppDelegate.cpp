@@ -1,0 +1,108 @@
+#include "sticker_host/AppDelegate.h"
+
+#include "cocos/base/Director.h"
+#include "cocos/base/EventDispatcher.h"
+#include "cocos/base/ScriptSupport.h"
+#include "cocos/lua/LuaBindings.h"
+#include "cocos/lua/LuaEngine.h"
+#include "cocos/lua/LuaStack.h"
+#include "cocos/platform/FileUtils.h"
+#include "cocos/renderer/TextureCache.h"
+#include "game_engine_changes/GLViewImpl.h"
+#include "game_engine_changes/Log.h"
+#include "game_engine_changes/LuaChunkKey.h"
+#include "sticker_host/ILumoEngineHolder.h"
+
+namespace lumo {
+
+namespace {
+
+cocos2d::LuaEngine* installedLuaEngine() {
+    return dynamic_cast<cocos2d::LuaEngine*>(cocos2d::ScriptEngineManager::getInstance()->getScriptEngine());
+}
+
+}  // namespace
+
+ICocosLuaApplication* createCocosLuaApplication() { return new AppDelegate(); }
+
+// No audio engine exists in this build, so there is none to end, pause or resume.
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    cocos2d::Director::getInstance()->setAnimationInterval(mAnimationInterval);
+    cocos2d::LuaEngine* engine = cocos2d::LuaEngine::getInstance();
+    if (!engine) {
+        cocos2d::printError("AppDelegate no Lua state can be made");
+        return false;
+    }
+    cocos2d::ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    cocos2d::LuaStack* stack = engine->getLuaStack();
+    register_all_cocos2dx_3d(stack->getLuaState());
+    const std::string key = cocos2d::luaChunkKey();
+    stack->setXXTEAKeyAndSign(key.data(), 6, cocos2d::kLuaChunkSign, cocos2d::kLuaChunkSignLength);
+
+    cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
+    files->addSearchPath(mRootPath + "/src/64bit");
+    files->setWritablePath(mRootPath + "/cache");
+    files->addSearchPath(mRootPath + "/src");
+    files->addSearchPath(mRootPath + "/res");
+    return engine->executeScriptFile("main.lua") == 0;
+}
+
+void AppDelegate::applicationDidEnterBackground() { cocos2d::Director::getInstance()->stopAnimation(); }
+
+void AppDelegate::applicationWillEnterForeground() { cocos2d::Director::getInstance()->startAnimation(); }
+
+void AppDelegate::init(const std::string& rootPath, int width, int height) {
+    mWidth = width;
+    mHeight = height;
+    mRootPath = rootPath;
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    if (director->getOpenGLView()) {
+        director->resetMatrixStack();
+        director->getEventDispatcher()->dispatchCustomEvent(cocos2d::EVENT_RENDERER_RECREATED);
+        director->setGLDefaultValues();
+        cocos2d::VolatileTextureMgr::reloadAllTextures();
+        return;
+    }
+    cocos2d::GLViewImpl* view = cocos2d::GLViewImpl::create("Android app");
+    view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    director->setOpenGLView(view);
+    run();
+}
+
+void AppDelegate::updateSearchPaths() {
+    cocos2d::FileUtils* files = cocos2d::FileUtils::getInstance();
+    files->setWritablePath(mRootPath + "/cache");
+    files->setSearchPaths({mRootPath + "/cache", mRootPath + "/src/64bit", mRootPath + "/src", mRootPath + "/res",
+                           mPendantPath + "/src", mPendantPath + "/res"});
+}
+
+void AppDelegate::start(std::shared_ptr<ILumoEngineHolder> holder, const std::string& pendantPath) {
+    mPendantPath = pendantPath;
+    updateSearchPaths();
+    cocos2d::LuaEngine* engine = installedLuaEngine();
+    if (!engine || !holder) {
+        cocos2d::printError("AppDelegate start without %s", engine ? "an engine holder" : "a launched Lua engine");
+        return;
+    }
+    if (mHolder && mHolder != holder) mHolder->releaseLuaObject();
+    mHolder = std::move(holder);
+    const int ref = mHolder->createLuaObject();
+    if (ref >= 0) engine->onPendantStart(ref);
+}
+
+void AppDelegate::render() { cocos2d::Director::getInstance()->mainLoop(); }
+
+void AppDelegate::stop() {
+    if (cocos2d::LuaEngine* engine = installedLuaEngine()) engine->onPendantStop();
+}
+
+void AppDelegate::destroy() {
+    if (cocos2d::LuaEngine* engine = installedLuaEngine()) engine->onDestroy();
+    if (mHolder) mHolder->releaseLuaObject();
+    mHolder.reset();
+    cocos2d::Director::getInstance()->purgeDirector();
+}
+
+}  // namespace lumo
