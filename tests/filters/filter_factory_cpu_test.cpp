@@ -90,6 +90,7 @@ const ClassRow kClassRows[] = {
     {4015, "lumo:filter:BackgroundBlurFilter", 1010, 0, true, false, -1, true},
     {4100, "lumo:filter:LookupFilter", 5000, 0, true, false, -1, true},
     {10001, "lumo:filter:LandmarkFilter", 1000, 2086, true, false, -1, true},
+    {10011, "lumo:CocosFilter", 2000, 0, true, true, -1, true},
     {10021, "lumo:filter:MogicLightFilter", 1000, 0, true, false, -1, true},
     {10100, "lumo:filter:UVFaceFilmFilter", 1000, 0, true, true, -1, true},
     {10101, "lumo:filter:FaceFilmFilter", 1000, 0, true, true, -1, true},

@@ -14,6 +14,7 @@
 #include "filters/base_beauty/GuidedFilter.h"
 #include "filters/base_beauty/SkinDetectFilter.h"
 #include "filters/chroma_key/ChromaKeyFilter.h"
+#include "filters/cocos/CocosFilter.h"
 #include "filters/convert/TextureConvertFilter.h"
 #include "filters/convert/TextureFlipFilter.h"
 #include "filters/convert/TextureTransformFilter.h"
@@ -88,7 +89,7 @@ const std::vector<Row>& table() {
         {FilterType_BackgroundBlur, make<filter::BackgroundBlurFilter>},
         {FilterType_Lookup, make<filter::LookupFilter>},
         {FilterType_Landmark, make<filter::LandmarkFilter>},
-        {FilterType_Cocos, nullptr},                    // CocosFilter
+        {FilterType_Cocos, make<CocosFilter>},
         {FilterType_MogicLight, make<filter::MogicLightFilter>},
         {FilterType_UVFaceFilm, make<filter::UVFaceFilmFilter>},
         {FilterType_FaceFilm, make<filter::FaceFilmFilter>},

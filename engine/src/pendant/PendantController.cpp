@@ -9,8 +9,10 @@
 #include "filters/FilterFactory.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "filters/lookup/LookupFilter.h"
+#include "pendant/CocosInitData.h"
 #include "pendant/ColourInitData.h"
 #include "pendant/StickerPath.h"
+#include "sticker_host/LumoEngineHolderImpl.h"
 #include "util/JsonUtil.h"
 #include "util/StringUtil.h"
 #include "util/TimeUtil.h"
@@ -43,7 +45,7 @@ using Entry = PendantController::Entry;
 // Sticker entries whose filters need what the later parts of the sticker runtime bring (the
 // game-engine filter's creation data and engine holder, the face-film handles, the face cut-out's
 // texture parameter): logged and skipped until then.
-constexpr FilterType kTypesAwaitingStickerRuntime[] = {FilterType_Cocos, FilterType_UVFaceFilm, FilterType_FaceFilm,
+constexpr FilterType kTypesAwaitingStickerRuntime[] = {FilterType_UVFaceFilm, FilterType_FaceFilm,
                                                        FilterType_FaceSegment};
 
 bool isAvailable(FilterType type) {
@@ -165,8 +167,8 @@ void loadFilterConfig(IFileIO* reader, const std::string& directory, rapidjson::
 
 }  // namespace
 
-PendantController::PendantController(const std::shared_ptr<LumoContext>& context, int /*width*/, int /*height*/)
-    : mContext(context) {}
+PendantController::PendantController(const std::shared_ptr<LumoContext>& context, int width, int height)
+    : mContext(context), mWidth(width), mHeight(height) {}
 
 void PendantController::setPendant(const char* pendantPath) {
     const std::string path = pendantPath ? pendantPath : "";
@@ -196,6 +198,9 @@ void PendantController::setPendant(const char* pendantPath) {
     mContext->runOnThread([&] {
         // A sticker set from another thread meanwhile gives way to this one.
         removeCreatedFilters();
+        mHolder = std::make_shared<LumoEngineHolderImpl>(mWidth, mHeight, configuration->pendantPath,
+                                                         configuration->commonPath);
+        mHasFaceMesh = mHasSegment = false;
         for (const Entry& entry : configuration->entries) createFilter(entry, *configuration);
     });
     LUMO_LOGI(LogTag_Pendant, "PendantController LumoEngine::setPendant, pendantPath:%s, time cost:%4.2f", path.c_str(),
@@ -217,6 +222,9 @@ void PendantController::removeCreatedFilters() {
 
 void PendantController::createFilter(const Entry& entry, const Configuration& configuration) {
     const FilterType type = entry.type;
+    // Only entries met so far count: a game-engine entry listed before these gets false.
+    if (type == FilterType_Segment) mHasSegment = true;
+    if (type == FilterType_FaceMesh) mHasFaceMesh = true;
     if (!isAvailable(type)) {
         LUMO_LOGW(LogTag_Pendant, "PendantController createFilter type:%d is not available in this build, skipped", type);
         return;
@@ -237,8 +245,14 @@ void PendantController::createFilter(const Entry& entry, const Configuration& co
             }
         }
     }
+    std::unique_ptr<CocosInitData> cocos;
+    if (type == FilterType_Cocos) {
+        cocos = std::make_unique<CocosInitData>(configuration.commonPath, configuration.pendantPath, mHasFaceMesh,
+                                                mHasSegment, mHolder);
+    }
+    FilterInitData* initData = colour ? static_cast<FilterInitData*>(colour.get()) : cocos.get();
     IFilterRef* ref = nullptr;
-    int id = manager->createFilter(mContext, type, &ref, colour.get());
+    int id = manager->createFilter(mContext, type, &ref, initData);
     std::unique_ptr<IFilterRef> handle(ref);
     std::shared_ptr<filter::Filter> filter = id < 0 ? nullptr : manager->findById(id);
     if (filter && handle) applyFilterParams(entry, *handle, configuration);

@@ -34,6 +34,7 @@ namespace lumo {
 
 class LumoContext;
 class IFilterRef;
+class ILumoEngineHolder;
 namespace filter {
 class Filter;
 }
@@ -60,8 +61,15 @@ private:
     void applyFilterParams(const Entry& entry, IFilterRef& handle, const Configuration& configuration);
 
     std::shared_ptr<LumoContext> mContext;
+    int mWidth;
+    int mHeight;
     // Render thread only: the filters of the current sticker, in creation order.
     std::vector<std::shared_ptr<filter::Filter>> mFilters;
+    // Render thread only: the current sticker's engine holder (kept until the next sticker) and
+    // whether its entries so far listed the face mesh (2086) and segmentation (2010).
+    std::shared_ptr<ILumoEngineHolder> mHolder;
+    bool mHasFaceMesh = false;
+    bool mHasSegment = false;
 };
 
 }  // namespace lumo
