@@ -1,6 +1,7 @@
 #include "filters/cocos/renderer/mobile/MobileLuaRenderer.h"
 
 #include <GLES3/gl3.h>
+#include <pthread.h>
 
 #include <mutex>
 
@@ -67,7 +68,11 @@ void MobileLuaRenderer::init(const std::shared_ptr<LumoContext>& context, const 
     mApplication.reset(createCocosLuaApplication());
     mRenderThread = std::make_unique<RenderThread>("MobileLuaRenderer");
     mRenderThread->start(width, height);
-    mRenderThread->runOnThread([&] { mApplication->init(rootPath, width, height); });
+    mRenderThread->runOnThread([&] {
+        // The system's thread list shows it by name too (cut to the 15 characters allowed).
+        pthread_setname_np(pthread_self(), "MobileLuaRender");
+        mApplication->init(rootPath, width, height);
+    });
 }
 
 void MobileLuaRenderer::start(const std::shared_ptr<ILumoEngineHolder>& holder, const std::string& pendantPath) {

@@ -1,0 +1,247 @@
+// The sticker game-engine filter in an engine's chain on real GL, with stickers made in the test:
+// the first two frames are the input, then the game engine's picture; the face event every frame
+// (also without faces) when the face mesh comes first, none when it comes after; removing and
+// setting the sticker again; one scripted sticker per process; no renderer thread left behind.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "EffectsManager.h"
+#include "core/LumoService.h"
+#include "core/Log.h"
+#include "support/AITestSupport.h"
+#include "support/GameEngineTestSupport.h"
+#include "support/GoldenImage.h"
+#include "support/PublishedFace.h"
+#include "support/StickerDirectory.h"
+
+namespace {
+
+using lumotest::EffectHarness;
+using lumotest::Image;
+using lumotest::Rgba;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+const std::string kCommon = std::string(LUMO_SOURCE_DIR) + "/examples/data/common";
+
+// Threads of this process whose name starts with the renderer's.
+int rendererThreads() {
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("MobileLuaRende", 0) == 0) ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+// A solid colour, as the sprite image of a test sticker.
+Image solid(int width, int height, Rgba color) {
+    Image image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.set(x, y, color);
+    return image;
+}
+
+class CocosFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.ok());
+        lumo::LumoServiceSettings withCommon;
+        withCommon.setCommonPath(lumo::CString(kCommon.c_str()));
+        settings = std::make_unique<lumotest::ScopedServiceSettings>(withCommon);
+        previousReader = lumo::getService()->getFileIO();
+        lumo::getService()->setFileIO(EffectsManager::getInstance());
+    }
+    void TearDown() override { lumo::getService()->setFileIO(previousReader); }
+
+    // A sticker whose configuration lists `filters` and whose script is `script`.
+    std::string sticker(const std::string& name, const std::string& filters, const std::string& script) {
+        tree.write(name + "/filter.config", "{\"filters\": [" + filters + "]}");
+        tree.write(name + "/src/pendant.lua", script);
+        std::filesystem::create_directories(tree.path(name + "/res"));
+        return tree.path(name);
+    }
+
+    lumotest::HostContext host;
+    lumotest::StickerDirectory tree;
+    std::unique_ptr<lumotest::ScopedServiceSettings> settings;
+    Image input = lumotest::quadrantPattern(kWidth, kHeight);
+    lumo::IFileIO* previousReader = nullptr;
+};
+
+// A red block over the lower left quarter of the game engine's world (y up), on its black.
+const char* const kBlockScript = R"(
+    local engine = ...
+    local scene = cc.Scene:create()
+    local block = cc.Sprite:create("block.png")
+    block:setAnchorPoint({x = 0, y = 0})
+    block:setPosition({x = 0, y = 0})
+    block:setScaleX(engine.width / 2 / 4)
+    block:setScaleY(engine.height / 2 / 4)
+    scene:addChild(block)
+    cc.Director:getInstance():runWithScene(scene)
+)";
+
+TEST_F(CocosFilterTest, TheFirstTwoFramesAreTheInputThenTheEnginesPicture) {
+    const std::string path = sticker("block", R"({"type": 10011})", kBlockScript);
+    ASSERT_TRUE(lumotest::writePng(path + "/res/block.png", solid(4, 4, {255, 0, 0, 255})));
+    EffectHarness harness(kWidth, kHeight);
+    const Image plain = harness.render(input, 1);
+    harness.engine().setPendant(path.c_str());
+    for (int frame = 1; frame <= 2; ++frame)
+        EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 1), plain), 0) << "frame " << frame;
+    for (int frame = 3; frame <= 4; ++frame) {
+        const Image picture = harness.render(input, 1);
+        // Rows in GL order: row 0 is the top of the picture, so the world's lower left is at the
+        // left of the last rows.
+        const Rgba red{255, 0, 0, 255}, black{0, 0, 0, 255};
+        EXPECT_EQ(picture.at(10, kHeight - 10), red) << "frame " << frame;
+        EXPECT_EQ(picture.at(kWidth / 2 - 10, kHeight / 2 + 10), red);
+        EXPECT_EQ(picture.at(kWidth / 2 + 10, kHeight - 10), black);
+        EXPECT_EQ(picture.at(10, kHeight / 2 - 10), black);
+        EXPECT_EQ(picture.at(kWidth - 10, 10), black);
+    }
+    EXPECT_TRUE(harness.errors().errors().empty());
+}
+
+// Whether frame 3 of `harness` shows the block sticker's picture rather than the input.
+bool showsTheBlock(const Image& picture) {
+    return picture.at(10, kHeight - 10) == Rgba{255, 0, 0, 255} && picture.at(kWidth - 10, 10) == Rgba{0, 0, 0, 255};
+}
+
+class BlockStickerTest : public CocosFilterTest {
+protected:
+    void SetUp() override {
+        CocosFilterTest::SetUp();
+        block = sticker("block", R"({"type": 10011})", kBlockScript);
+        ASSERT_TRUE(lumotest::writePng(block + "/res/block.png", solid(4, 4, {255, 0, 0, 255})));
+    }
+    // Renders three frames and returns the third.
+    Image third(EffectHarness& harness) {
+        harness.render(input, 2);
+        return harness.render(input, 1);
+    }
+    std::string block;
+};
+
+TEST_F(BlockStickerTest, RemovingTheStickerGivesThePlainFrameBackAndSettingItAgainWorks) {
+    EffectHarness harness(kWidth, kHeight);
+    const Image plain = harness.render(input, 1);
+    harness.engine().setPendant(block.c_str());
+    EXPECT_TRUE(showsTheBlock(third(harness)));
+    harness.engine().setPendant("");
+    EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 1), plain), 0);
+    EXPECT_EQ(rendererThreads(), 0);
+    harness.engine().setPendant(block.c_str());
+    EXPECT_TRUE(showsTheBlock(third(harness)));
+    harness.engine().removePendant();
+    EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 1), plain), 0);
+    EXPECT_TRUE(harness.errors().errors().empty());
+}
+
+TEST_F(BlockStickerTest, DestroyingTheEngineWithAStickerRunningLeavesNoRendererThread) {
+    ASSERT_EQ(rendererThreads(), 0);
+    {
+        EffectHarness harness(kWidth, kHeight);
+        harness.engine().setPendant(block.c_str());
+        EXPECT_TRUE(showsTheBlock(third(harness)));
+        EXPECT_EQ(rendererThreads(), 1);
+    }
+    EXPECT_EQ(rendererThreads(), 0);
+}
+
+// The game engine exists once per process: a second scripted sticker, in another engine or in the
+// same sticker, is refused and reported while the first runs, and passes its frames through.
+TEST_F(BlockStickerTest, OneScriptedStickerRunsAtATime) {
+    EffectHarness first(kWidth, kHeight);
+    EffectHarness second(kWidth, kHeight);
+    const Image plain = second.render(input, 1);
+    first.engine().setPendant(block.c_str());
+    lumotest::LevelLogCapture log;
+    second.engine().setPendant(block.c_str());
+    EXPECT_TRUE(log.contains("another scripted sticker is running", lumo::LogLevel_Error)) << log.dump();
+    EXPECT_EQ(second.errors().count(lumo::EngineError_CreateFilterFailed, lumo::FilterType_Cocos), 1);
+    EXPECT_EQ(lumotest::maxChannelDifference(third(second), plain), 0);
+    EXPECT_TRUE(showsTheBlock(third(first)));
+
+    first.engine().removePendant();
+    second.engine().setPendant(block.c_str());
+    EXPECT_TRUE(showsTheBlock(third(second)));
+    EXPECT_EQ(rendererThreads(), 1);
+
+    const std::string twice = sticker("twice", R"({"type": 10011}, {"type": 10011})", kBlockScript);
+    ASSERT_TRUE(lumotest::writePng(twice + "/res/block.png", solid(4, 4, {255, 0, 0, 255})));
+    second.engine().setPendant(twice.c_str());
+    EXPECT_EQ(second.errors().count(lumo::EngineError_CreateFilterFailed, lumo::FilterType_Cocos), 2);
+    EXPECT_TRUE(showsTheBlock(third(second)));
+    EXPECT_EQ(rendererThreads(), 1);
+}
+
+TEST_F(CocosFilterTest, WithoutCreationDataTheFilterPassesFramesThrough) {
+    EffectHarness harness(kWidth, kHeight);
+    const Image plain = harness.render(input, 1);
+    lumotest::LevelLogCapture log;
+    ASSERT_NE(harness.createFilter(lumo::FilterType_Cocos), nullptr);
+    EXPECT_TRUE(log.contains("CocosLuaFilter must have init data!", lumo::LogLevel_Error));
+    EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 3), plain), 0);
+    EXPECT_EQ(rendererThreads(), 0);
+}
+
+// The script prints what each face event brings.
+const char* const kFaceCountingScript = R"(
+    local engine = ...
+    engine.face.onFaceLandmarks = function(event)
+        print(string.format("face event %d %d", event.faceNum, #event.faces))
+    end
+)";
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST_F(CocosFilterTest, TheFaceEventComesEveryFrameWhenTheFaceMeshIsListedFirst) {
+    lumotest::TestFace noFace;
+    noFace.width = kWidth;
+    noFace.height = kHeight;
+    const struct {
+        const char* name;
+        const char* filters;
+        lumotest::TestFace face;
+        const char* event;
+        int events;
+    } cases[] = {
+        {"face", R"({"type": 2086}, {"type": 10011})", lumotest::canonicalFace(kWidth, kHeight, 100, 60, 220, 200),
+         "face event 1 1", 4},
+        {"no_face", R"({"type": 2086}, {"type": 10011})", noFace, "face event 0 0", 4},
+        {"face_mesh_after", R"({"type": 10011}, {"type": 2086})", lumotest::canonicalFace(kWidth, kHeight, 100, 60, 220, 200),
+         "face event", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lumotest::ScopedPublishedFace face(c.face);
+        const std::string path = sticker(c.name, c.filters, kFaceCountingScript);
+        EffectHarness harness(kWidth, kHeight);
+        lumotest::StderrCapture err;
+        harness.engine().setPendant(path.c_str());
+        harness.render(input, 4);
+        const std::string printed = err.take();
+        EXPECT_EQ(countOf(printed, "face event"), c.events) << printed;
+        EXPECT_EQ(countOf(printed, c.event), c.events) << printed;
+    }
+}
+
+}  // namespace
