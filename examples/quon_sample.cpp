@@ -205,7 +205,7 @@ void usage() {
                  "            reshape the face at intensity N, 0-100, all in one pass (need the face\n"
                  "            models: --models DIR)\n"
                  "  --face-film  a face film played on the face, its frames drawn over the common\n"
-                 "            resources' res/normal_face.png (needs --resources examples/data/common and\n"
+                 "            resources' res/normal_face.png (the bundled common resources, and\n"
                  "            the face models)\n"
                  "  --uv-face-film  a face film whose frames are drawn in the face mesh's texture layout,\n"
                  "            e.g. examples/data/films/paint/frame_0.png (needs the face models)\n"

@@ -182,7 +182,7 @@ TEST_F(AppDelegateTest, AnEncryptedMainRunsWithTheBuildsKey) {
 // table and forwards stop and destroy to the handlers that script returns.
 class ShippedCommonMainTest : public AppDelegateTest {
 protected:
-    const std::string shipped = std::string(LUMO_SOURCE_DIR) + "/examples/data/common";
+    const std::string shipped = std::string(LUMO_SOURCE_DIR) + "/examples/data/resources/common";
 };
 
 TEST_F(ShippedCommonMainTest, RunsThePendantScriptAndForwardsTheHooks) {

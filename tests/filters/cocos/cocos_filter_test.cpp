@@ -28,7 +28,7 @@ using lumotest::Rgba;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-const std::string kCommon = std::string(LUMO_SOURCE_DIR) + "/examples/data/common";
+const std::string kCommon = std::string(LUMO_SOURCE_DIR) + "/examples/data/resources/common";
 
 // Threads of this process whose name starts with the renderer's.
 int rendererThreads() {

@@ -39,7 +39,7 @@ using lumotest::Rgba;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kFilmSize = 512;
-const std::string kCommonPath = std::string(LUMO_SOURCE_DIR) + "/examples/data/common";
+const std::string kCommonPath = std::string(LUMO_SOURCE_DIR) + "/examples/data/resources/common";
 const std::string kFilmFile = "film/frame.png";
 
 // The sample portrait turned by `degrees` (counter-clockwise as seen) and scaled about its centre,
