@@ -94,14 +94,21 @@ const char* const kBlockScript = R"(
     cc.Director:getInstance():runWithScene(scene)
 )";
 
+// Frames of another picture than the ones before, so that a texture left over from earlier frames
+// cannot pass for the input.
 TEST_F(CocosFilterTest, TheFirstTwoFramesAreTheInputThenTheEnginesPicture) {
     const std::string path = sticker("block", R"({"type": 10011})", kBlockScript);
     ASSERT_TRUE(lumotest::writePng(path + "/res/block.png", solid(4, 4, {255, 0, 0, 255})));
+    const Image before = solid(kWidth, kHeight, {20, 200, 90, 255});
+    EffectHarness plainEngine(kWidth, kHeight);
     EffectHarness harness(kWidth, kHeight);
-    const Image plain = harness.render(input, 1);
+    plainEngine.render(before, 3);
+    harness.render(before, 3);
     harness.engine().setPendant(path.c_str());
-    for (int frame = 1; frame <= 2; ++frame)
-        EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 1), plain), 0) << "frame " << frame;
+    for (int frame = 1; frame <= 2; ++frame) {
+        EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 1), plainEngine.render(input, 1)), 0)
+            << "frame " << frame;
+    }
     for (int frame = 3; frame <= 4; ++frame) {
         const Image picture = harness.render(input, 1);
         // Rows in GL order: row 0 is the top of the picture, so the world's lower left is at the
