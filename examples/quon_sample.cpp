@@ -45,6 +45,8 @@ struct Options {
     std::string input = QUON_SAMPLE_DEFAULT_INPUT;
     std::string output = "out.png";
     int frames = 3;
+    int outputEvery = 0;  // 0: only the last frame is written
+    std::string common;   // a common sticker directory, loaded after the other resources
     std::string buffer;  // empty: texture mode; "rgba" or "i420": an in-memory frame
     std::vector<std::string> models;
     std::vector<std::string> resources;  // empty: the subdirectories of the bundled resources
@@ -158,14 +160,16 @@ void usage() {
                  "                   [--background PATH [--clip 0|1|2] | --background-blur N |\n"
                  "                    --mosaic TYPE,N] [--chroma-key R,G,B] [--resources DIR]...\n"
                  "                   [--whiten N] [--rosy N] [--filter PATH] [--filter-intensity N]\n"
-                 "                   [--pendant DIR]\n"
+                 "                   [--pendant DIR] [--common DIR] [--output-every K]\n"
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
                  "                   [--narrow-nose N] [--sharpen N] [--eyes N] [--teeth N]\n"
                  "                   [--face-film PNG[,PNG...] | --uv-face-film PNG[,PNG...]] [--film-blend N]\n"
                  "                   [--face-cutout PNG]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
-                 "  --frames  number of frames to run (default: 3)\n"
+                 "  --frames  number of frames to run (default: 3); the output holds the last one\n"
+                 "  --output-every  also write every K-th frame, as the output's name with the frame\n"
+                 "            number (out_0003.png), to look at an animation\n"
                  "  --buffer  hand the frame over in memory, as RGBA or as I420, instead of as a\n"
                  "            GL texture (default: texture)\n"
                  "  --models  a model directory to load before the instance is made (repeatable)\n"
@@ -201,6 +205,8 @@ void usage() {
                  "            directory whose config.json names one (e.g. examples/data/filters/warm)\n"
                  "  --filter-intensity  the colour filter's intensity, 0-100 (default: the filter's)\n"
                  "  --pendant  the sticker in directory DIR, e.g. examples/data/stickers/soft_warm\n"
+                 "  --common  the common sticker directory (with its config.json and the scripted\n"
+                 "            stickers' src/main.lua; default: examples/data/resources/common)\n"
                  "  --face-lift, --big-eyes, --small-mouth, --long-chin, --narrow-nose\n"
                  "            reshape the face at intensity N, 0-100, all in one pass (need the face\n"
                  "            models: --models DIR)\n"
@@ -260,6 +266,20 @@ bool parse(int argc, char** argv, Options* options) {
                 return false;
             }
             options->frames = static_cast<int>(n);
+        } else if (arg == "--output-every") {
+            const char* v = value("--output-every");
+            if (!v) return false;
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (!end || *end != '\0' || n < 1 || n > 100000) {
+                std::fprintf(stderr, "quon_sample: --output-every wants a positive number, got '%s'\n", v);
+                return false;
+            }
+            options->outputEvery = static_cast<int>(n);
+        } else if (arg == "--common") {
+            const char* v = value("--common");
+            if (!v) return false;
+            options->common = v;
         } else if (arg == "--buffer") {
             const char* v = value("--buffer");
             if (!v) return false;
@@ -554,11 +574,37 @@ public:
     double ms = 0;
 };
 
+bool writePicture(const std::string& path, const unsigned char* rgba, int width, int height) {
+    if (stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4)) return true;
+    std::fprintf(stderr, "quon_sample: cannot write '%s'\n", path.c_str());
+    return false;
+}
+
+// With --output-every K: writes every K-th frame's result beside the output, "out.png" giving
+// "out_0003.png" for frame 3.
+class FrameWriter {
+public:
+    FrameWriter(const Options& options, int width, int height) : mOptions(options), mWidth(width), mHeight(height) {}
+    bool wants(int frame) const { return mOptions.outputEvery > 0 && frame % mOptions.outputEvery == 0; }
+    void write(int frame, const unsigned char* rgba) const {
+        std::filesystem::path output(mOptions.output);
+        char number[16];
+        std::snprintf(number, sizeof(number), "_%04d", frame);
+        output.replace_filename(output.stem().string() + number + output.extension().string());
+        writePicture(output.string(), rgba, mWidth, mHeight);
+    }
+
+private:
+    const Options& mOptions;
+    int mWidth, mHeight;
+};
+
 // Runs the frames on the image in memory, each from a fresh copy of the picture; the library
 // writes each result back into the same memory. Returns the last result as RGBA and the time
 // spent in the library.
 std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& options, const unsigned char* image,
                                      int width, int height, double* totalMs) {
+    const FrameWriter frames(options, width, height);
     const size_t bytes = static_cast<size_t>(width) * height * 4;
     std::vector<unsigned char> pixels(image, image + bytes);
     auto instance = EffectsManager::getInstance()->findInstance(handle);
@@ -571,6 +617,7 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
             time.run([&] {
                 instance->processBuffer(pixels.data(), static_cast<unsigned>(pixels.size()), width, height, kSdkRgba);
             });
+            if (frames.wants(gFrame)) frames.write(gFrame, pixels.data());
         }
         *totalMs = time.ms;
         return pixels;
@@ -589,6 +636,7 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
         int planeSizes[3] = {static_cast<int>(frame.y.size()), static_cast<int>(frame.u.size()),
                              static_cast<int>(frame.v.size())};
         time.run([&] { instance->processYUV(planes, planeSizes, width, height, kSdkI420); });
+        if (frames.wants(gFrame)) frames.write(gFrame, i420ToRgba(frame).data());
     }
     *totalMs = time.ms;
     return i420ToRgba(frame);
@@ -771,7 +819,8 @@ int main(int argc, char** argv) {
         std::vector<const char*> paths = cStrings(options.models);
         quon_effects_set_models(paths.data(), static_cast<int>(paths.size()));
     }
-    const std::vector<std::string> resources = options.resources.empty() ? bundledResources() : options.resources;
+    std::vector<std::string> resources = options.resources.empty() ? bundledResources() : options.resources;
+    if (!options.common.empty()) resources.push_back(options.common);  // read last, so it is the common path
     if (!resources.empty()) {
         std::vector<const char*> paths = cStrings(resources);
         quon_effects_set_resources(paths.data(), static_cast<int>(paths.size()));
@@ -821,10 +870,13 @@ int main(int argc, char** argv) {
         quon_effects_video_frame_param param{width, height, kSdkRgba};
         LibraryTime time;
         int resultTexture = static_cast<int>(texture);
+        const FrameWriter frames(options, width, height);
         for (int frame = 0; frame < options.frames; ++frame) {
             gFrame = frame + 1;
             fillTexture(texture, image, width, height);
             time.run([&] { resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param); });
+            if (frames.wants(gFrame))
+                frames.write(gFrame, readTexture(static_cast<GLuint>(resultTexture), width, height).data());
         }
         totalMs = time.ms;
         if (!options.faceCutout.empty()) writeFaceCutout(handle, options.faceCutout);
@@ -840,10 +892,7 @@ int main(int argc, char** argv) {
     }
     stbi_image_free(image);
 
-    if (!stbi_write_png(options.output.c_str(), width, height, 4, pixels.data(), width * 4)) {
-        std::fprintf(stderr, "quon_sample: cannot write '%s'\n", options.output.c_str());
-        return 1;
-    }
+    if (!writePicture(options.output, pixels.data(), width, height)) return 1;
     std::printf("input %s (%d x %d) as %s, %d frames, %.2f ms per frame, wrote %s\n", options.input.c_str(), width,
                 height, options.buffer.empty() ? "texture" : options.buffer.c_str(), options.frames,
                 totalMs / options.frames, options.output.c_str());
