@@ -250,8 +250,6 @@ const BadPackage kBadPackages[] = {
     {"TypeMissing", R"({"filters": [{"intensity": 5}, {"type": 3040}]})", "filters[0] is not an object with an integer type", true, {}},
     {"TypeNotAnInteger", R"({"filters": [{"type": "3004"}, {"type": 3004.0}, {"type": 3040}]})", "filters[1]", true, {}},
     {"UnknownType", R"({"filters": [{"type": 9999}, {"type": 3040}]})", "unknow filter type: 9999", true, {{1, 9999}}},
-    {"TypeOfALaterStickerPart", R"({"filters": [{"type": 10101, "id": 2}, {"type": 3040}]})",
-     "type:10101 is not available in this build, skipped", true, {}},
     {"DeeplyNested", kDeep.c_str(), "CocosLuaFilter parse filter config error:", false, {}},
     {"NestedAsDeepAsAllowed", kAllowed.c_str(), "CocosLuaFilter loadFilterConfig", true, {}},
     {"DeeplyNestedAndBroken", kDeepBroken.c_str(), "CocosLuaFilter parse filter config error:", false, {}},
@@ -272,6 +270,15 @@ TEST_P(PendantBadPackageTest, IsLoggedAndTreatedAsMissing) {
 
 INSTANTIATE_TEST_SUITE_P(Packages, PendantBadPackageTest, ::testing::ValuesIn(kBadPackages),
                          [](const ::testing::TestParamInfo<BadPackage>& info) { return std::string(info.param.name); });
+
+TEST_F(PendantControllerTest, EntriesOfATypeWhoseClassThisBuildLacksAreLoggedAndSkipped) {
+    ScopedFilterClass withoutClass(lumo::FilterType_TeethWhitening, nullptr);
+    writeConfig("sticker", R"({"type": 3030}, {"type": 3040})");
+    setPendant("sticker");
+    EXPECT_TRUE(log.contains("type:3030 is not available in this build, skipped"));
+    EXPECT_EQ(chainTypes(), std::vector<lumo::FilterType>{3040});
+    EXPECT_TRUE(errors.take().empty());
+}
 
 TEST_F(PendantControllerTest, MembersOfAnotherJsonTypeAreIgnored) {
     writeConfig("common", R"({"type": 3040, "intensity": 20})");

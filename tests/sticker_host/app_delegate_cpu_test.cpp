@@ -56,10 +56,12 @@ protected:
 };
 
 TEST_F(AppDelegateTest, LaunchRunsTheCommonMainOnceWithTheLaunchPaths) {
-    common.write("src/main.lua", "launches = (launches or 0) + 1");
+    common.write("src/main.lua", "launches = (launches or 0) + 1; "
+                                 "modules = tostring(cc.VideoPlayer ~= nil and cc.BillBoard ~= nil)");
     ASSERT_EQ(cocos2d::Application::getInstance(), dynamic_cast<cocos2d::Application*>(app.get()));
     app->init(common.path(), 320, 240);
     EXPECT_EQ(globalString("launches"), "1");
+    EXPECT_EQ(globalString("modules"), "true") << "the script modules are registered";
     const std::string root = common.path();
     EXPECT_EQ(searchPaths(), (std::vector<std::string>{root + "/src/64bit/", root + "/src/", root + "/res/"}));
     EXPECT_EQ(cocos2d::FileUtils::getInstance()->getWritablePath(), root + "/cache/");

@@ -7,10 +7,13 @@
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "filters/FilterFactory.h"
+#include "filters/face_film/FaceFilmFilter.h"
+#include "filters/face_segment/FaceSegmentResult.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "filters/lookup/LookupFilter.h"
 #include "pendant/CocosInitData.h"
 #include "pendant/ColourInitData.h"
+#include "pendant/FaceFilmImpl.h"
 #include "pendant/StickerPath.h"
 #include "sticker_host/LumoEngineHolderImpl.h"
 #include "util/JsonUtil.h"
@@ -42,20 +45,9 @@ namespace {
 
 using Entry = PendantController::Entry;
 
-// Sticker entries whose filters need what the later parts of the sticker runtime bring (the
-// game-engine filter's creation data and engine holder, the face-film handles, the face cut-out's
-// texture parameter): logged and skipped until then.
-constexpr FilterType kTypesAwaitingStickerRuntime[] = {FilterType_UVFaceFilm, FilterType_FaceFilm,
-                                                       FilterType_FaceSegment};
-
-bool isAvailable(FilterType type) {
-    if (std::find(std::begin(kTypesAwaitingStickerRuntime), std::end(kTypesAwaitingStickerRuntime), type) !=
-        std::end(kTypesAwaitingStickerRuntime))
-        return false;
-    // A listed type without its class is one this build lacks; unknown types go to the manager,
-    // which reports them.
-    return !FilterFactory::isListedType(type) || FilterFactory::isKnownType(type);
-}
+// A listed type without its class is one this build lacks; unknown types go to the manager, which
+// reports them.
+bool isAvailable(FilterType type) { return !FilterFactory::isListedType(type) || FilterFactory::isKnownType(type); }
 
 // The face-shape warp's parts and the keys that set their intensities, in the order they apply.
 const struct {
@@ -256,6 +248,7 @@ void PendantController::createFilter(const Entry& entry, const Configuration& co
     std::unique_ptr<IFilterRef> handle(ref);
     std::shared_ptr<filter::Filter> filter = id < 0 ? nullptr : manager->findById(id);
     if (filter && handle) applyFilterParams(entry, *handle, configuration);
+    if (filter) handToHolder(entry, *filter, configuration);
     LUMO_LOGI(LogTag_Pendant, "PendantController createFilter type:%d, time cost:%4.2f", type, currentTimeMs() - start);
     if (filter) mFilters.push_back(filter);
 }
@@ -286,6 +279,33 @@ void PendantController::applyFilterParams(const Entry& entry, IFilterRef& handle
                 warp->setEffectIntensity(part.part, strength->GetInt());
         }
     }
+}
+
+void PendantController::handToHolder(const Entry& entry, filter::Filter& filter, const Configuration& configuration) {
+    if (entry.type == FilterType_UVFaceFilm || entry.type == FilterType_FaceFilm) {
+        auto* film = dynamic_cast<filter::FaceFilmFilter*>(&filter);
+        const rapidjson::Value* id = memberOf(*entry.value, entry.type, "id", Json::Int);
+        if (film && id) film->setFilmId(id->GetInt());
+        // One handle per type serves every film of it, found by film id; a later entry's replaces it.
+        auto handle = std::make_shared<FaceFilmImpl>(mContext, configuration.pendantPath, entry.type);
+        if (entry.type == FilterType_UVFaceFilm) {
+            mHolder->setUVFaceFilm(handle);
+        } else {
+            mHolder->setFaceFilm(handle);
+        }
+        return;
+    }
+    if (entry.type != FilterType_FaceSegment) return;
+    auto faces = std::dynamic_pointer_cast<FaceSegmentResult>(mContext->getOutputData(OutputDataKey_FaceSegment));
+    if (!faces) return;
+    LuaTextureParam param;
+    param.isArray = true;
+    param.count = FaceSegmentResult::kTextureCount;
+    for (int i = 0; i < FaceSegmentResult::kTextureCount; ++i) {
+        const FaceSegmentTexture& face = faces->textures[i];
+        param.textures[i] = {face.texID, face.width, face.height, face.available};
+    }
+    mHolder->setParam("faceSegment", param);
 }
 
 }  // namespace lumo

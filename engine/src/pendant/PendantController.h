@@ -9,9 +9,15 @@
 // integer "type" and optionally "unique", "enable" (booleans), "intensity" (integer), "lut"
 // (string, the lookup-table filters 4100, 3001, 3005), "tablePath" (string, 10111) and
 // "face_lifting_intensity", "mouth_intensity", "chin_intensity", "big_eye_intensity",
-// "nose_intensity" (integers, the face-shape warp 3050's parts). Entries without an integer
-// "type" are skipped; members of another JSON type are ignored; both are logged. Entries of types
-// this build lacks are logged and skipped.
+// "nose_intensity" (integers, the face-shape warp 3050's parts) and "id" (integer, the film id of
+// the face films 10100 and 10101). Entries without an integer "type" are skipped; members of
+// another JSON type are ignored; both are logged. Entries of types this build lacks are logged and
+// skipped.
+//
+// Each setPendant makes a new engine holder, through which the sticker's script reaches the
+// engine: the face films get one handle per type, the face cut-out (10112) hands over its two
+// textures as "faceSegment", and the game-engine filter (10011) is made with the holder and with
+// whether the face mesh (2086) and segmentation (2010) were listed before it.
 //
 // "lut" is relative to the directory of the configuration that lists it, "tablePath" to the
 // sticker's "res/"; both must stay inside the sticker or the common directory (so must the image a
@@ -58,6 +64,9 @@ private:
     // On the render thread.
     void removeCreatedFilters();
     void createFilter(const Entry& entry, const Configuration& configuration);
+    // Face films get their film id and a handle for the holder; the face cut-out's textures become
+    // the holder's "faceSegment".
+    void handToHolder(const Entry& entry, filter::Filter& filter, const Configuration& configuration);
     void applyFilterParams(const Entry& entry, IFilterRef& handle, const Configuration& configuration);
 
     std::shared_ptr<LumoContext> mContext;

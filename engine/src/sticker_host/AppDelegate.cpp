@@ -3,7 +3,6 @@
 #include "cocos/base/Director.h"
 #include "cocos/base/EventDispatcher.h"
 #include "cocos/base/ScriptSupport.h"
-#include "cocos/lua/LuaBindings.h"
 #include "cocos/lua/LuaEngine.h"
 #include "cocos/lua/LuaStack.h"
 #include "cocos/platform/FileUtils.h"
@@ -11,6 +10,7 @@
 #include "game_engine_changes/GLViewImpl.h"
 #include "game_engine_changes/Log.h"
 #include "game_engine_changes/LuaChunkKey.h"
+#include "game_engine_changes/LuaModuleRegister.h"
 #include "sticker_host/ILumoEngineHolder.h"
 
 namespace lumo {
@@ -37,7 +37,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     cocos2d::ScriptEngineManager::getInstance()->setScriptEngine(engine);
     cocos2d::LuaStack* stack = engine->getLuaStack();
-    register_all_cocos2dx_3d(stack->getLuaState());
+    lua_module_register(stack->getLuaState());
     const std::string key = cocos2d::luaChunkKey();
     stack->setXXTEAKeyAndSign(key.data(), 6, cocos2d::kLuaChunkSign, cocos2d::kLuaChunkSignLength);
 
