@@ -248,6 +248,19 @@ bool parse(int argc, char** argv, Options* options) {
             *out = static_cast<int>(n);
             return true;
         };
+        // A count of frames: a whole number 1..100000.
+        auto count = [&](const char* name, int* out) {
+            const char* v = value(name);
+            if (!v) return false;
+            char* end = nullptr;
+            long n = std::strtol(v, &end, 10);
+            if (!end || *end != '\0' || n < 1 || n > 100000) {
+                std::fprintf(stderr, "quon_sample: %s wants a positive number, got '%s'\n", name, v);
+                return false;
+            }
+            *out = static_cast<int>(n);
+            return true;
+        };
         if (arg == "--input") {
             const char* v = value("--input");
             if (!v) return false;
@@ -257,25 +270,9 @@ bool parse(int argc, char** argv, Options* options) {
             if (!v) return false;
             options->output = v;
         } else if (arg == "--frames") {
-            const char* v = value("--frames");
-            if (!v) return false;
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!end || *end != '\0' || n < 1 || n > 100000) {
-                std::fprintf(stderr, "quon_sample: --frames wants a positive number, got '%s'\n", v);
-                return false;
-            }
-            options->frames = static_cast<int>(n);
+            if (!count("--frames", &options->frames)) return false;
         } else if (arg == "--output-every") {
-            const char* v = value("--output-every");
-            if (!v) return false;
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!end || *end != '\0' || n < 1 || n > 100000) {
-                std::fprintf(stderr, "quon_sample: --output-every wants a positive number, got '%s'\n", v);
-                return false;
-            }
-            options->outputEvery = static_cast<int>(n);
+            if (!count("--output-every", &options->outputEvery)) return false;
         } else if (arg == "--common") {
             const char* v = value("--common");
             if (!v) return false;

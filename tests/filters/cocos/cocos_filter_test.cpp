@@ -17,6 +17,7 @@
 #include "support/AITestSupport.h"
 #include "support/GameEngineTestSupport.h"
 #include "support/GoldenImage.h"
+#include "support/ProgramCanvas.h"
 #include "support/PublishedFace.h"
 #include "support/StickerDirectory.h"
 
@@ -44,14 +45,6 @@ int rendererThreads() {
     }
     closedir(tasks);
     return count;
-}
-
-// A solid colour, as the sprite image of a test sticker.
-Image solid(int width, int height, Rgba color) {
-    Image image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.set(x, y, color);
-    return image;
 }
 
 class CocosFilterTest : public ::testing::Test {
@@ -98,8 +91,8 @@ const char* const kBlockScript = R"(
 // cannot pass for the input.
 TEST_F(CocosFilterTest, TheFirstTwoFramesAreTheInputThenTheEnginesPicture) {
     const std::string path = sticker("block", R"({"type": 10011})", kBlockScript);
-    ASSERT_TRUE(lumotest::writePng(path + "/res/block.png", solid(4, 4, {255, 0, 0, 255})));
-    const Image before = solid(kWidth, kHeight, {20, 200, 90, 255});
+    ASSERT_TRUE(lumotest::writePng(path + "/res/block.png", lumotest::solidImage(4, 4, {255, 0, 0, 255})));
+    const Image before = lumotest::solidImage(kWidth, kHeight, {20, 200, 90, 255});
     EffectHarness plainEngine(kWidth, kHeight);
     EffectHarness harness(kWidth, kHeight);
     plainEngine.render(before, 3);
@@ -133,7 +126,7 @@ protected:
     void SetUp() override {
         CocosFilterTest::SetUp();
         block = sticker("block", R"({"type": 10011})", kBlockScript);
-        ASSERT_TRUE(lumotest::writePng(block + "/res/block.png", solid(4, 4, {255, 0, 0, 255})));
+        ASSERT_TRUE(lumotest::writePng(block + "/res/block.png", lumotest::solidImage(4, 4, {255, 0, 0, 255})));
     }
     // Renders three frames and returns the third.
     Image third(EffectHarness& harness) {
@@ -189,7 +182,7 @@ TEST_F(BlockStickerTest, OneScriptedStickerRunsAtATime) {
     EXPECT_EQ(rendererThreads(), 1);
 
     const std::string twice = sticker("twice", R"({"type": 10011}, {"type": 10011})", kBlockScript);
-    ASSERT_TRUE(lumotest::writePng(twice + "/res/block.png", solid(4, 4, {255, 0, 0, 255})));
+    ASSERT_TRUE(lumotest::writePng(twice + "/res/block.png", lumotest::solidImage(4, 4, {255, 0, 0, 255})));
     second.engine().setPendant(twice.c_str());
     EXPECT_EQ(second.errors().count(lumo::EngineError_CreateFilterFailed, lumo::FilterType_Cocos), 2);
     EXPECT_TRUE(showsTheBlock(third(second)));
