@@ -29,6 +29,30 @@
 // library's render thread while it renders the frame: return quickly, and wait for nothing that
 // needs the render thread.
 - (void)effects:(QuonEffects*)effects faceDetectionResults:(NSArray*)results;
+// Portrait segmentation and chroma key, each with a background: an image (path), a 32-bit BGRA
+// pixel buffer (copied during the call; needs initEnv:), a blur or a mosaic; modes 0 fit inside,
+// 1 fill, 2 stretch. The foreground position places the person, in frame pixels (each value
+// truncated toward zero).
+- (id)enablePortraitSegmentation:(BOOL)enable;
+- (id)enablePortraitSegmentationBackground:(BOOL)enable;
+- (id)enablePortraitSegmentationBackgroundBlur:(BOOL)enable;
+- (id)setPortraitSegmentationBackgroundBlurParam:(QuonEffectsBlurParam*)param;
+- (id)enablePortraitSegmentationBackgroundMosaic:(BOOL)enable;
+- (id)setPortraitSegmentationBackgroundMosaicParam:(QuonEffectsMosaicParam*)param;
+- (id)setPortraitSegmentationBackgroundPath:(NSString*)path mode:(NSUInteger)mode;
+- (id)setPortraitSegmentationBackgroundBuffer:(CVPixelBufferRef)pixelBuffer mode:(NSUInteger)mode;
+- (id)setPortraitSegmentationForegroundPosition:(CGRect)rect;
+- (id)enableChromaKey:(BOOL)enable;
+- (id)setChromaKeyParam:(QuonEffectsChromaKeyParam*)param;
+- (id)enableChromaKeyBackground:(BOOL)enable;
+- (id)enableChromaKeyBackgroundBlur:(BOOL)enable;
+- (id)setChromaKeyBackgroundBlurParam:(QuonEffectsBlurParam*)param;
+- (id)enableChromaKeyBackgroundMosaic:(BOOL)enable;
+- (id)setChromaKeyBackgroundMosaicParam:(QuonEffectsMosaicParam*)param;
+- (id)setChromaKeyBackgroundPath:(NSString*)path mode:(NSUInteger)mode;
+- (id)setChromaKeyBackgroundBuffer:(CVPixelBufferRef)pixelBuffer mode:(NSUInteger)mode;
+- (id)setChromaKeyForegroundPosition:(CGRect)rect;
+
 @end
 
 @interface QuonEffects : NSObject {
@@ -100,5 +124,29 @@
 - (id)setLongChinParam:(QuonEffectsLongChinParam*)param;
 - (id)enableNoseNarrowing:(BOOL)enable;
 - (id)setNoseNarrowingParam:(QuonEffectsNoseNarrowingParam*)param;
+
+// Portrait segmentation and chroma key, each with a background: an image (path), a 32-bit BGRA
+// pixel buffer (copied during the call; needs initEnv:), a blur or a mosaic; modes 0 fit inside,
+// 1 fill, 2 stretch. The foreground position places the person, in frame pixels (each value
+// truncated toward zero).
+- (id)enablePortraitSegmentation:(BOOL)enable;
+- (id)enablePortraitSegmentationBackground:(BOOL)enable;
+- (id)enablePortraitSegmentationBackgroundBlur:(BOOL)enable;
+- (id)setPortraitSegmentationBackgroundBlurParam:(QuonEffectsBlurParam*)param;
+- (id)enablePortraitSegmentationBackgroundMosaic:(BOOL)enable;
+- (id)setPortraitSegmentationBackgroundMosaicParam:(QuonEffectsMosaicParam*)param;
+- (id)setPortraitSegmentationBackgroundPath:(NSString*)path mode:(NSUInteger)mode;
+- (id)setPortraitSegmentationBackgroundBuffer:(CVPixelBufferRef)pixelBuffer mode:(NSUInteger)mode;
+- (id)setPortraitSegmentationForegroundPosition:(CGRect)rect;
+- (id)enableChromaKey:(BOOL)enable;
+- (id)setChromaKeyParam:(QuonEffectsChromaKeyParam*)param;
+- (id)enableChromaKeyBackground:(BOOL)enable;
+- (id)enableChromaKeyBackgroundBlur:(BOOL)enable;
+- (id)setChromaKeyBackgroundBlurParam:(QuonEffectsBlurParam*)param;
+- (id)enableChromaKeyBackgroundMosaic:(BOOL)enable;
+- (id)setChromaKeyBackgroundMosaicParam:(QuonEffectsMosaicParam*)param;
+- (id)setChromaKeyBackgroundPath:(NSString*)path mode:(NSUInteger)mode;
+- (id)setChromaKeyBackgroundBuffer:(CVPixelBufferRef)pixelBuffer mode:(NSUInteger)mode;
+- (id)setChromaKeyForegroundPosition:(CGRect)rect;
 
 @end

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #import "QuonEffectsHandleMap.h"
@@ -42,6 +43,11 @@
 - (void)createTextureCacheRef;
 - (void)releaseTextureCacheRef;
 - (void)deliverError:(QuonEffectsErrorEvent*)event;
+// The background-buffer methods: `function` with a texture of the buffer while the call runs.
+- (void)setBackgroundBuffer:(CVPixelBufferRef)pixelBuffer
+                       mode:(NSUInteger)mode
+                      named:(const char*)selectorName
+                         to:(void (*)(quon_effects_handle, int, const quon_effects_video_frame_param*, int))function;
 @end
 
 namespace {
@@ -110,6 +116,31 @@ std::vector<const char*> utf8Paths(NSArray* paths) {
         OC_LOG("[" #selectorName "] self.handle = %p param.intensity = %d", _handle, cParam.intensity); \
         cFunction(_handle, &cParam);                                                              \
         return self;                                                                              \
+    }
+
+// The foreground-position methods: the rectangle truncated toward zero, its log line and its C
+// function.
+#define QUON_RECT_METHOD(selectorName, cFunction)                                                          \
+    -(id)selectorName : (CGRect)rect {                                                                    \
+        quon_effects_rect sRect;                                                                          \
+        sRect.x = static_cast<int>(rect.origin.x);                                                        \
+        sRect.y = static_cast<int>(rect.origin.y);                                                        \
+        sRect.width = static_cast<int>(rect.size.width);                                                  \
+        sRect.height = static_cast<int>(rect.size.height);                                                \
+        OC_LOG("[" #selectorName "] self.handle = %p sRect.x = %d  sRect.y = %d sRect.width = %d sRect.height = %d", \
+               _handle, sRect.x, sRect.y, sRect.width, sRect.height);                                     \
+        cFunction(_handle, &sRect);                                                                       \
+        return self;                                                                                      \
+    }
+
+// The background-path methods.
+#define QUON_PATH_MODE_METHOD(selectorName, cFunction)                                          \
+    -(id)selectorName : (NSString*)path mode : (NSUInteger)mode {                              \
+        const char* cPath = [QuonEffectsConverter UTF8String:path];                            \
+        OC_LOG("[" #selectorName "] self.handle = %p imagePath = %s  mode = %d", _handle, cPath, \
+               static_cast<int>(mode));                                                        \
+        cFunction(_handle, cPath, static_cast<int>(mode));                                     \
+        return self;                                                                           \
     }
 
 @implementation QuonEffects
@@ -298,10 +329,89 @@ QUON_PARAM_METHOD(setLongChinParam, QuonEffectsLongChinParam, sQuonEffectsLongCh
 QUON_FLAG_METHOD(enableNoseNarrowing, quon_effects_enable_nose_narrowing)
 QUON_PARAM_METHOD(setNoseNarrowingParam, QuonEffectsNoseNarrowingParam, sQuonEffectsNoseNarrowingParam,
                   quon_effects_nose_narrowing_param, quon_effects_set_nose_narrowing_param)
+QUON_FLAG_METHOD(enablePortraitSegmentation, quon_effects_enable_portrait_segmentation)
+QUON_FLAG_METHOD(enablePortraitSegmentationBackground, quon_effects_enable_portrait_segmentation_background)
+QUON_FLAG_METHOD(enablePortraitSegmentationBackgroundBlur, quon_effects_enable_portrait_segmentation_background_blur)
+QUON_PARAM_METHOD(setPortraitSegmentationBackgroundBlurParam, QuonEffectsBlurParam, sQuonEffectsBackgroundBlurParam,
+                  quon_effects_blur_param, quon_effects_set_portrait_segmentation_background_blur_param)
+QUON_FLAG_METHOD(enablePortraitSegmentationBackgroundMosaic,
+                 quon_effects_enable_portrait_segmentation_background_mosaic)
+QUON_PARAM_METHOD(setPortraitSegmentationBackgroundMosaicParam, QuonEffectsMosaicParam,
+                  sQuonEffectsBackgroundMosaicParam, quon_effects_mosaic_param,
+                  quon_effects_set_portrait_segmentation_background_mosaic_param)
+QUON_PATH_MODE_METHOD(setPortraitSegmentationBackgroundPath, quon_effects_set_portrait_segmentation_background_path)
+QUON_RECT_METHOD(setPortraitSegmentationForegroundPosition, quon_effects_set_portrait_segmentation_foreground_position)
+
+- (id)setPortraitSegmentationBackgroundBuffer:(CVPixelBufferRef)pixelBuffer mode:(NSUInteger)mode {
+    [self setBackgroundBuffer:pixelBuffer
+                         mode:mode
+                        named:nullptr
+                           to:quon_effects_set_portrait_segmentation_background_texture];
+    return self;
+}
+
+QUON_FLAG_METHOD(enableChromaKey, quon_effects_enable_chroma_key)
+QUON_FLAG_METHOD(enableChromaKeyBackground, quon_effects_enable_chroma_key_background)
+QUON_FLAG_METHOD(enableChromaKeyBackgroundBlur, quon_effects_enable_chroma_key_background_blur)
+QUON_PARAM_METHOD(setChromaKeyBackgroundBlurParam, QuonEffectsBlurParam, sQuonEffectsBackgroundBlurParam,
+                  quon_effects_blur_param, quon_effects_set_chroma_key_background_blur_param)
+QUON_FLAG_METHOD(enableChromaKeyBackgroundMosaic, quon_effects_enable_chroma_key_background_mosaic)
+QUON_PATH_MODE_METHOD(setChromaKeyBackgroundPath, quon_effects_set_chroma_key_background_path)
+QUON_RECT_METHOD(setChromaKeyForegroundPosition, quon_effects_set_chroma_key_foreground_position)
+
+- (id)setChromaKeyParam:(QuonEffectsChromaKeyParam*)param {
+    quon_effects_chroma_key_param cParam;
+    [QuonEffectsConverter sQuonEffectsChromaKeyParam:&cParam from:param];
+    OC_LOG("[setChromaKeyParam] self.handle = %p param.similarity = %d param.smoothness = %d  param.opacity = %d "
+           "param.key_color = %d param.border_size = %d",
+           _handle, cParam.similarity, cParam.smoothness, cParam.opacity, cParam.key_color, cParam.border_size);
+    quon_effects_set_chroma_key_param(_handle, &cParam);
+    return self;
+}
+
+// Writes no log line.
+- (id)setChromaKeyBackgroundMosaicParam:(QuonEffectsMosaicParam*)param {
+    quon_effects_mosaic_param cParam;
+    [QuonEffectsConverter sQuonEffectsBackgroundMosaicParam:&cParam from:param];
+    quon_effects_set_chroma_key_background_mosaic_param(_handle, &cParam);
+    return self;
+}
+
+- (id)setChromaKeyBackgroundBuffer:(CVPixelBufferRef)pixelBuffer mode:(NSUInteger)mode {
+    [self setBackgroundBuffer:pixelBuffer
+                         mode:mode
+                        named:"setChromaKeyBackgroundBuffer"
+                           to:quon_effects_set_chroma_key_background_texture];
+    return self;
+}
 
 @end
 
 @implementation QuonEffects (Private)
+
+- (void)setBackgroundBuffer:(CVPixelBufferRef)pixelBuffer
+                       mode:(NSUInteger)mode
+                      named:(const char*)selectorName
+                         to:(void (*)(quon_effects_handle, int, const quon_effects_video_frame_param*, int))function {
+    if (!pixelBuffer || !_textureCacheRef) return;
+    CVOpenGLESTextureRef texture = nullptr;
+    [QuonEffectsPixelBufferHelper createTexture:&texture fromPixelBuffer:pixelBuffer cache:_textureCacheRef];
+    if (!texture) return;
+    quon_effects_video_frame_param param;
+    param.width = static_cast<int>(CVPixelBufferGetWidth(pixelBuffer));
+    param.height = static_cast<int>(CVPixelBufferGetHeight(pixelBuffer));
+    param.format = 2;
+    const int name = static_cast<int>(CVOpenGLESTextureGetName(texture));
+    if (selectorName) {
+        OC_LOG((std::string("[") + selectorName +
+                "] self.handle = %p textureID = %d param.width = %d param.height = %d param.format = %d mode = %d")
+                   .c_str(),
+               _handle, name, param.width, param.height, param.format, static_cast<int>(mode));
+    }
+    // The background filter copies what it needs while the call runs.
+    function(_handle, name, &param, static_cast<int>(mode));
+    CFRelease(texture);
+}
 
 - (void)createTextureCacheRef {
     [self releaseTextureCacheRef];

@@ -26,6 +26,10 @@
 + (void)sQuonEffectsSharpenParam:(quon_effects_sharpen_param*)out from:(QuonEffectsSharpenParam*)param;
 + (void)sQuonEffectsEyesBrighteningParam:(quon_effects_eyes_brightening_param*)out
                                     from:(QuonEffectsEyesBrighteningParam*)param;
++ (void)sQuonEffectsBackgroundBlurParam:(quon_effects_blur_param*)out from:(QuonEffectsBlurParam*)param;
+// `type` truncated to int, then `intensity`.
++ (void)sQuonEffectsBackgroundMosaicParam:(quon_effects_mosaic_param*)out from:(QuonEffectsMosaicParam*)param;
++ (void)sQuonEffectsChromaKeyParam:(quon_effects_chroma_key_param*)out from:(QuonEffectsChromaKeyParam*)param;
 + (void)sQuonEffectsColorfulStyleParam:(quon_effects_filter_param*)out from:(QuonEffectsFilterParam*)param;
 
 // A new (autoreleased) result with the score and the rectangle of `result`.

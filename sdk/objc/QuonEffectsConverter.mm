@@ -65,6 +65,26 @@ void copyIntensity(Struct* out, QuonEffectsIntensityParam* param) {
     copyIntensity(out, param);
 }
 
++ (void)sQuonEffectsBackgroundBlurParam:(quon_effects_blur_param*)out from:(QuonEffectsBlurParam*)param {
+    copyIntensity(out, param);
+}
+
++ (void)sQuonEffectsBackgroundMosaicParam:(quon_effects_mosaic_param*)out from:(QuonEffectsMosaicParam*)param {
+    copyIntensity(out, param);
+    if (out && param) out->type = static_cast<int>([param type]);
+}
+
++ (void)sQuonEffectsChromaKeyParam:(quon_effects_chroma_key_param*)out from:(QuonEffectsChromaKeyParam*)param {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (!param) return;
+    out->similarity = [param similarity];
+    out->smoothness = [param smoothness];
+    out->opacity = [param opacity];
+    out->key_color = [param keyColor];
+    out->border_size = [param borderSize];
+}
+
 + (void)sQuonEffectsColorfulStyleParam:(quon_effects_filter_param*)out from:(QuonEffectsFilterParam*)param {
     copyIntensity(out, param);
 }

@@ -97,9 +97,48 @@ INSTANTIATE_TEST_SUITE_P(
         IntensityCase{"eyes_brightening", [QuonEffectsEyesBrighteningParam class],
                       CONVERTER(quon_effects_eyes_brightening_param, sQuonEffectsEyesBrighteningParam,
                                 QuonEffectsEyesBrighteningParam)},
+        IntensityCase{"background_blur", [QuonEffectsBlurParam class],
+                      CONVERTER(quon_effects_blur_param, sQuonEffectsBackgroundBlurParam, QuonEffectsBlurParam)},
+        IntensityCase{"background_mosaic", [QuonEffectsMosaicParam class],
+                      CONVERTER(quon_effects_mosaic_param, sQuonEffectsBackgroundMosaicParam, QuonEffectsMosaicParam)},
         IntensityCase{"colorful_style", [QuonEffectsFilterParam class],
                       CONVERTER(quon_effects_filter_param, sQuonEffectsColorfulStyleParam, QuonEffectsFilterParam)}),
     [](const ::testing::TestParamInfo<IntensityCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectiveCConversion, MosaicAndChromaKeyParametersTakeEveryField) {
+    quon_effects_mosaic_param mosaic;
+    std::memset(&mosaic, 0x7f, sizeof mosaic);
+    [QuonEffectsConverter sQuonEffectsBackgroundMosaicParam:&mosaic from:nil];
+    EXPECT_EQ(mosaic.intensity, 0);
+    EXPECT_EQ(mosaic.type, 0);
+    QuonEffectsMosaicParam* mosaicParam = [[[QuonEffectsMosaicParam alloc] init] autorelease];
+    [mosaicParam setType:2];
+    [mosaicParam setIntensity:80];
+    [QuonEffectsConverter sQuonEffectsBackgroundMosaicParam:&mosaic from:mosaicParam];
+    EXPECT_EQ(mosaic.intensity, 80);
+    EXPECT_EQ(mosaic.type, 2);
+
+    quon_effects_chroma_key_param key;
+    std::memset(&key, 0x7f, sizeof key);
+    [QuonEffectsConverter sQuonEffectsChromaKeyParam:&key from:nil];
+    EXPECT_EQ(key.similarity, 0.f);
+    EXPECT_EQ(key.smoothness, 0.f);
+    EXPECT_EQ(key.opacity, 0);
+    EXPECT_EQ(key.key_color, 0);
+    EXPECT_EQ(key.border_size, 0);
+    QuonEffectsChromaKeyParam* keyParam = [[[QuonEffectsChromaKeyParam alloc] init] autorelease];
+    [keyParam setSimilarity:67.5f];
+    [keyParam setSmoothness:80.25f];
+    [keyParam setOpacity:90];
+    [keyParam setKeyColor:0x00FF00];
+    [keyParam setBorderSize:12];
+    [QuonEffectsConverter sQuonEffectsChromaKeyParam:&key from:keyParam];
+    EXPECT_EQ(key.similarity, 67.5f);
+    EXPECT_EQ(key.smoothness, 80.25f);
+    EXPECT_EQ(key.opacity, 90);
+    EXPECT_EQ(key.key_color, 0x00FF00);
+    EXPECT_EQ(key.border_size, 12);
+}
 
 TEST_F(ObjectiveCConversion, FaceResultsBecomeObjects) {
     const quon_effects_face_detection_result result{0.9f, {10, 20, 30, 40}};
@@ -149,6 +188,8 @@ TEST(ObjectiveCLog, EveryCallWritesItsLine) {
         [[[effects enableSmooth:YES] setSmoothParam:smooth] setBigEyesParam:nil];
         [effects setPendant:nil];
         [effects setFilter:nil];
+        [effects setPortraitSegmentationForegroundPosition:CGRectMake(10.9, 2, -3.7, 8)];
+        [effects setChromaKeyBackgroundMosaicParam:nil];
         [effects uninitEnv];
         [effects destroy];
         [pool drain];
@@ -176,7 +217,12 @@ TEST(ObjectiveCLog, EveryCallWritesItsLine) {
         "enable = 1",                    "[setSmoothParam] self.handle = 0x",
         "param.intensity = 42",          "[setBigEyesParam] self.handle = 0x",
         "param.intensity = 0",           "[setPendant] handle = 0x",
-        "[setFilter] self.handle = 0x",  "[uninitEnv] handle = 0x",       "[destroy] handle = 0x",
+        "[setFilter] self.handle = 0x",
+        "[setPortraitSegmentationForegroundPosition] self.handle = 0x",
+        "sRect.x = 10  sRect.y = 2 sRect.width = -3 sRect.height = 8",
+        "[quon_effects_set_portrait_segmentation_foreground_position] handle = 0x",
+        "param->x = 10 param->y = 2 param->width = -3 param->height = 8",
+        "[uninitEnv] handle = 0x",       "[destroy] handle = 0x",
     };
     size_t at = 0;
     for (const char* piece : expected) {
@@ -185,6 +231,7 @@ TEST(ObjectiveCLog, EveryCallWritesItsLine) {
         at = found;
     }
     EXPECT_NE(text.find("path = \n"), std::string::npos) << "nil is the empty path";
+    EXPECT_EQ(text.find("setChromaKeyBackgroundMosaicParam"), std::string::npos) << "the one method without a line";
 }
 
 }  // namespace

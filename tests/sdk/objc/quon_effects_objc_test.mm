@@ -7,6 +7,7 @@
 #import "QuonEffects.h"
 
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -175,9 +176,14 @@ id intensity(Class paramClass, int value) {
 // Effects switched on the same way through either interface.
 struct EffectSetup {
     const char* name;
-    bool faceModels;  // with the face models (skipped without them); otherwise with "performance=true"
+    // The real models' directory the effects need (skipped without it), or none: then with
+    // "performance=true".
+    const char* models;
     void (*objc)(QuonEffects* effects);
     void (*c)(quon_effects_handle handle);
+    // Called once the environment is there (backgrounds from a buffer need it), when not null.
+    void (*objcAfterEnv)(QuonEffects* effects);
+    void (*cAfterEnv)(quon_effects_handle handle);
 };
 
 void PrintTo(const EffectSetup& setup, std::ostream* out) { *out << setup.name; }
@@ -195,10 +201,121 @@ void smoothAndWhitenC(quon_effects_handle handle) {
     quon_effects_set_whiten_param(handle, &whiten);
 }
 
+// The background of the buffer cases: the four-colour pattern, as a pixel buffer and as a texture.
+const Image& backgroundPattern() {
+    static const Image pattern = lumotest::quadrantPattern(320, 240);
+    return pattern;
+}
+
+template <void (*function)(quon_effects_handle, int, const quon_effects_video_frame_param*, int)>
+void backgroundTextureC(quon_effects_handle handle, int mode) {
+    GLuint texture = lumotest::uploadTexture(backgroundPattern());
+    const quon_effects_video_frame_param param{backgroundPattern().width, backgroundPattern().height, 2};
+    function(handle, static_cast<int>(texture), &param, mode);
+    lumotest::deleteTexture(texture);  // copied during the call
+}
+
+CVPixelBufferRef backgroundBuffer() { return lumotest::makePixelBuffer(backgroundPattern()); }
+
+QuonEffectsChromaKeyParam* backdropKey() {
+    // The portrait's pale backdrop.
+    QuonEffectsChromaKeyParam* key = [[[QuonEffectsChromaKeyParam alloc] init] autorelease];
+    [key setSimilarity:30];
+    [key setSmoothness:40];
+    [key setOpacity:100];
+    [key setKeyColor:0xC8C8C8];
+    [key setBorderSize:10];
+    return key;
+}
+const quon_effects_chroma_key_param kBackdropKey{30, 40, 100, 0xC8C8C8, 10};
+
 const EffectSetup kEffectSetups[] = {
-    {"smooth_whiten_performance", false, smoothAndWhitenObjC, smoothAndWhitenC},
-    {"smooth_whiten", true, smoothAndWhitenObjC, smoothAndWhitenC},
-    {"rosy_sharpen_colour_filter", true,
+    {"smooth_whiten_performance", nullptr, smoothAndWhitenObjC, smoothAndWhitenC},
+    {"smooth_whiten", "FaceDetection", smoothAndWhitenObjC, smoothAndWhitenC},
+    {"segmentation_mosaic", "Segmentation",
+     [](QuonEffects* effects) {
+         QuonEffectsMosaicParam* mosaic = [[[QuonEffectsMosaicParam alloc] init] autorelease];
+         [mosaic setIntensity:60];
+         [mosaic setType:2];
+         [[[effects enablePortraitSegmentation:YES] enablePortraitSegmentationBackgroundMosaic:YES]
+             setPortraitSegmentationBackgroundMosaicParam:mosaic];
+     },
+     [](quon_effects_handle handle) {
+         quon_effects_mosaic_param mosaic{60, 2};
+         quon_effects_enable_portrait_segmentation(handle, true);
+         quon_effects_enable_portrait_segmentation_background_mosaic(handle, true);
+         quon_effects_set_portrait_segmentation_background_mosaic_param(handle, &mosaic);
+     }},
+    {"segmentation_background_buffer_foreground", "Segmentation",
+     [](QuonEffects* effects) {
+         [[[effects enablePortraitSegmentation:YES] enablePortraitSegmentationBackground:YES]
+             setPortraitSegmentationForegroundPosition:CGRectMake(60.9, 40.2, 380.5, 400.99)];
+     },
+     [](quon_effects_handle handle) {
+         const quon_effects_rect rect{60, 40, 380, 400};
+         quon_effects_enable_portrait_segmentation(handle, true);
+         quon_effects_enable_portrait_segmentation_background(handle, true);
+         quon_effects_set_portrait_segmentation_foreground_position(handle, &rect);
+     },
+     [](QuonEffects* effects) {
+         CVPixelBufferRef buffer = backgroundBuffer();
+         [effects setPortraitSegmentationBackgroundBuffer:buffer mode:1];
+         CVPixelBufferRelease(buffer);
+     },
+     [](quon_effects_handle handle) {
+         backgroundTextureC<quon_effects_set_portrait_segmentation_background_texture>(handle, 1);
+     }},
+    {"chroma_key_blur", nullptr,
+     [](QuonEffects* effects) {
+         [[[[effects enableChromaKey:YES] setChromaKeyParam:backdropKey()] enableChromaKeyBackgroundBlur:YES]
+             setChromaKeyBackgroundBlurParam:intensity([QuonEffectsBlurParam class], 80)];
+     },
+     [](quon_effects_handle handle) {
+         quon_effects_blur_param blur{80};
+         quon_effects_enable_chroma_key(handle, true);
+         quon_effects_set_chroma_key_param(handle, &kBackdropKey);
+         quon_effects_enable_chroma_key_background_blur(handle, true);
+         quon_effects_set_chroma_key_background_blur_param(handle, &blur);
+     }},
+    {"chroma_key_background_path_foreground", nullptr,
+     [](QuonEffects* effects) {
+         [[[[effects enableChromaKey:YES] setChromaKeyParam:backdropKey()] enableChromaKeyBackground:YES]
+             setChromaKeyBackgroundPath:@LUMO_SOURCE_DIR "/examples/data/filters/warm/warm_lut.png" mode:2];
+         [effects setChromaKeyForegroundPosition:CGRectMake(20.5, 10.7, 300.2, 420.9)];
+     },
+     [](quon_effects_handle handle) {
+         const quon_effects_rect rect{20, 10, 300, 420};
+         quon_effects_enable_chroma_key(handle, true);
+         quon_effects_set_chroma_key_param(handle, &kBackdropKey);
+         quon_effects_enable_chroma_key_background(handle, true);
+         quon_effects_set_chroma_key_background_path(handle, LUMO_SOURCE_DIR "/examples/data/filters/warm/warm_lut.png", 2);
+         quon_effects_set_chroma_key_foreground_position(handle, &rect);
+     }},
+    {"chroma_key_background_buffer_mosaic_off", nullptr,
+     [](QuonEffects* effects) {
+         QuonEffectsMosaicParam* mosaic = [[[QuonEffectsMosaicParam alloc] init] autorelease];
+         [mosaic setIntensity:40];
+         [[[[effects enableChromaKey:YES] setChromaKeyParam:backdropKey()] enableChromaKeyBackgroundMosaic:YES]
+             setChromaKeyBackgroundMosaicParam:mosaic];
+     },
+     [](quon_effects_handle handle) {
+         quon_effects_mosaic_param mosaic{40, 0};
+         quon_effects_enable_chroma_key(handle, true);
+         quon_effects_set_chroma_key_param(handle, &kBackdropKey);
+         quon_effects_enable_chroma_key_background_mosaic(handle, true);
+         quon_effects_set_chroma_key_background_mosaic_param(handle, &mosaic);
+     },
+     // The image background switches the mosaic off.
+     [](QuonEffects* effects) {
+         CVPixelBufferRef buffer = backgroundBuffer();
+         [[effects enableChromaKeyBackground:YES] setChromaKeyBackgroundBuffer:buffer mode:0];
+         CVPixelBufferRelease(buffer);
+     },
+     [](quon_effects_handle handle) {
+         quon_effects_enable_chroma_key_background(handle, true);
+         backgroundTextureC<quon_effects_set_chroma_key_background_texture>(handle, 0);
+     }},
+    {"rosy_sharpen_colour_filter", "FaceDetection",
      [](QuonEffects* effects) {
          [[[effects enableRosy:YES] setRosyParam:intensity([QuonEffectsRosyParam class], 70)] enableSharpen:YES];
          [[effects setSharpenParam:intensity([QuonEffectsSharpenParam class], 90)]
@@ -216,7 +333,7 @@ const EffectSetup kEffectSetups[] = {
          quon_effects_set_filter(handle, LUMO_SOURCE_DIR "/examples/data/filters/warm");
          quon_effects_set_filter_param(handle, &filter);
      }},
-    {"face_shape_eyes", true,
+    {"face_shape_eyes", "FaceDetection",
      [](QuonEffects* effects) {
          [[effects enableFaceLifting:YES] setFaceLiftingParam:intensity([QuonEffectsFaceLiftingParam class], 80)];
          [[effects enableBigEyes:YES] setBigEyesParam:intensity([QuonEffectsBigEyesParam class], 60)];
@@ -252,13 +369,14 @@ class ObjectiveCFrames : public ObjectiveCHost, public ::testing::WithParamInter
 protected:
     void SetUp() override {
         ObjectiveCHost::SetUp();
-        std::string why;
-        if (GetParam().faceModels && lumotest::realFaceModelSettings(&why).empty())
-            GTEST_SKIP() << "real face models absent: " << why;
-        NSString* models = [NSString stringWithUTF8String:(lumotest::realModelsDir() + "/FaceDetection").c_str()];
-        [QuonEffects setModels:GetParam().faceModels ? [NSArray arrayWithObject:models] : [NSArray array]];
+        const char* models = GetParam().models;
+        const std::string directory = lumotest::realModelsDir() + "/" + (models ? models : "");
+        if (models && !std::ifstream(directory + "/config.json").good())
+            GTEST_SKIP() << "real models absent: no " << directory << "/config.json";
+        [QuonEffects setModels:models ? [NSArray arrayWithObject:[NSString stringWithUTF8String:directory.c_str()]]
+                                      : [NSArray array]];
         QuonEffectsAdvancedConfig* config = [[[QuonEffectsAdvancedConfig alloc] init] autorelease];
-        [config setAdvancedConfig:[NSDictionary dictionaryWithObject:GetParam().faceModels ? @"false" : @"true"
+        [config setAdvancedConfig:[NSDictionary dictionaryWithObject:models ? @"false" : @"true"
                                                               forKey:@"performance"]];
         [QuonEffects setAdvancedConfig:config];
         // The whitening and rosy tables.
@@ -272,6 +390,7 @@ protected:
         quon_effects_create(&handle);
         GetParam().c(handle);
         quon_effects_init_env(handle, portrait.width, portrait.height);
+        if (GetParam().cAfterEnv) GetParam().cAfterEnv(handle);
         GLuint texture = lumotest::uploadTexture(portrait);
         const quon_effects_video_frame_param param{portrait.width, portrait.height, 2};
         for (int i = 0; i < kFrames; ++i) {
@@ -298,6 +417,7 @@ TEST_P(ObjectiveCFrames, PixelBufferAndTextureComeBackAsTheCFunctionsGiveThem) {
         GetParam().objc(effects);
         [effects initEnv:CGSizeMake(portrait.width, portrait.height)];
         EXPECT_EQ([EAGLContext currentContext], host) << "the host's context is current again";
+        if (GetParam().objcAfterEnv) GetParam().objcAfterEnv(effects);
 
         Image result;
         if (asBuffer) {
