@@ -116,6 +116,8 @@
 - (id)setSharpenParam:(QuonEffectsSharpenParam*)param;
 - (id)enableEyesBrightening:(BOOL)enable;
 - (id)setEyesBrighteningParam:(QuonEffectsEyesBrighteningParam*)param;
+- (id)enableTeethWhitening:(BOOL)enable;
+- (id)setTeethWhiteningParam:(QuonEffectsTeethWhiteningParam*)param;
 - (id)enableBigEyes:(BOOL)enable;
 - (id)setBigEyesParam:(QuonEffectsBigEyesParam*)param;
 - (id)enableSmallMouth:(BOOL)enable;

@@ -317,6 +317,9 @@ QUON_PARAM_METHOD(setSharpenParam, QuonEffectsSharpenParam, sQuonEffectsSharpenP
 QUON_FLAG_METHOD(enableEyesBrightening, quon_effects_enable_eyes_brightening)
 QUON_PARAM_METHOD(setEyesBrighteningParam, QuonEffectsEyesBrighteningParam, sQuonEffectsEyesBrighteningParam,
                   quon_effects_eyes_brightening_param, quon_effects_set_eyes_brightening_param)
+QUON_FLAG_METHOD(enableTeethWhitening, quon_effects_enable_teeth_whitening)
+QUON_PARAM_METHOD(setTeethWhiteningParam, QuonEffectsTeethWhiteningParam, sQuonEffectsTeethWhiteningParam,
+                  quon_effects_teeth_whitening_param, quon_effects_set_teeth_whitening_param)
 QUON_FLAG_METHOD(enableBigEyes, quon_effects_enable_big_eyes)
 QUON_PARAM_METHOD(setBigEyesParam, QuonEffectsBigEyesParam, sQuonEffectsBigEyesParam, quon_effects_big_eyes_param,
                   quon_effects_set_big_eyes_param)

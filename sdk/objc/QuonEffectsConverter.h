@@ -26,6 +26,8 @@
 + (void)sQuonEffectsSharpenParam:(quon_effects_sharpen_param*)out from:(QuonEffectsSharpenParam*)param;
 + (void)sQuonEffectsEyesBrighteningParam:(quon_effects_eyes_brightening_param*)out
                                     from:(QuonEffectsEyesBrighteningParam*)param;
++ (void)sQuonEffectsTeethWhiteningParam:(quon_effects_teeth_whitening_param*)out
+                                   from:(QuonEffectsTeethWhiteningParam*)param;
 + (void)sQuonEffectsBackgroundBlurParam:(quon_effects_blur_param*)out from:(QuonEffectsBlurParam*)param;
 // `type` truncated to int, then `intensity`.
 + (void)sQuonEffectsBackgroundMosaicParam:(quon_effects_mosaic_param*)out from:(QuonEffectsMosaicParam*)param;

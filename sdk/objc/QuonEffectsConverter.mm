@@ -65,6 +65,11 @@ void copyIntensity(Struct* out, QuonEffectsIntensityParam* param) {
     copyIntensity(out, param);
 }
 
++ (void)sQuonEffectsTeethWhiteningParam:(quon_effects_teeth_whitening_param*)out
+                                   from:(QuonEffectsTeethWhiteningParam*)param {
+    copyIntensity(out, param);
+}
+
 + (void)sQuonEffectsBackgroundBlurParam:(quon_effects_blur_param*)out from:(QuonEffectsBlurParam*)param {
     copyIntensity(out, param);
 }

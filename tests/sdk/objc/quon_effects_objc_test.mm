@@ -333,7 +333,7 @@ const EffectSetup kEffectSetups[] = {
          quon_effects_set_filter(handle, LUMO_SOURCE_DIR "/examples/data/filters/warm");
          quon_effects_set_filter_param(handle, &filter);
      }},
-    {"face_shape_eyes", "FaceDetection",
+    {"face_shape_eyes_teeth", "FaceDetection",
      [](QuonEffects* effects) {
          [[effects enableFaceLifting:YES] setFaceLiftingParam:intensity([QuonEffectsFaceLiftingParam class], 80)];
          [[effects enableBigEyes:YES] setBigEyesParam:intensity([QuonEffectsBigEyesParam class], 60)];
@@ -342,6 +342,8 @@ const EffectSetup kEffectSetups[] = {
          [[effects enableNoseNarrowing:YES] setNoseNarrowingParam:intensity([QuonEffectsNoseNarrowingParam class], 70)];
          [[effects enableEyesBrightening:YES]
              setEyesBrighteningParam:intensity([QuonEffectsEyesBrighteningParam class], 90)];
+         [[effects enableTeethWhitening:YES]
+             setTeethWhiteningParam:intensity([QuonEffectsTeethWhiteningParam class], 100)];
      },
      [](quon_effects_handle handle) {
          quon_effects_face_lifting_param lift{80};
@@ -362,6 +364,9 @@ const EffectSetup kEffectSetups[] = {
          quon_effects_set_nose_narrowing_param(handle, &nose);
          quon_effects_enable_eyes_brightening(handle, true);
          quon_effects_set_eyes_brightening_param(handle, &bright);
+         quon_effects_teeth_whitening_param teeth{100};
+         quon_effects_enable_teeth_whitening(handle, true);
+         quon_effects_set_teeth_whitening_param(handle, &teeth);
      }},
 };
 
@@ -379,9 +384,11 @@ protected:
         [config setAdvancedConfig:[NSDictionary dictionaryWithObject:models ? @"false" : @"true"
                                                               forKey:@"performance"]];
         [QuonEffects setAdvancedConfig:config];
-        // The whitening and rosy tables.
+        // The whitening, rosy and teeth tables.
         [QuonEffects setResources:[NSArray arrayWithObjects:@LUMO_SOURCE_DIR "/examples/data/resources/whitening",
-                                                            @LUMO_SOURCE_DIR "/examples/data/resources/rosy", nil]];
+                                                            @LUMO_SOURCE_DIR "/examples/data/resources/rosy",
+                                                            @LUMO_SOURCE_DIR "/examples/data/resources/teeth_whitening",
+                                                            nil]];
     }
 
     // The portrait after kFrames calls through the C functions, each from a fresh copy.
