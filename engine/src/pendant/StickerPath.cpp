@@ -66,7 +66,7 @@ bool resolveInside(const std::string& base, const std::string& value, const std:
             return true;
         }
     }
-    *why = "it leads outside the sticker and common directories";
+    *why = "it leads outside the directories it may use";
     return false;
 }
 

@@ -1,6 +1,7 @@
-// Where a path written in a sticker's configuration may lead. A sticker package comes from
-// outside: the files it names must lie inside the sticker or the common resource directory, so
-// that no package makes the engine open any other file of the device.
+// Where a path written in a package's configuration may lead. Sticker and makeup packages come
+// from outside: the files they name must lie inside the directories given to them (a sticker's,
+// the common resource directory, a makeup package's), so that no package makes the engine open
+// any other file of the device.
 #pragma once
 
 #include <string>

@@ -76,7 +76,7 @@ int TextureMeshProgram::onDraw(DrawParams* params) {
     return 0;
 }
 
-void TextureMeshProgram::draw(const lumo::LumoTexture& texture, bool flipY) {
+void TextureMeshProgram::draw(const lumo::LumoTexture& texture, bool flipY, float alpha) {
     lumo::LumoTexture descriptor;
     descriptor.copyTextureInfo(texture);
     DrawParams params;
@@ -88,7 +88,7 @@ void TextureMeshProgram::draw(const lumo::LumoTexture& texture, bool flipY) {
     params.textures = &descriptor;
     params.viewport = lumo::LumoRectangle(0, 0, texture.width, texture.height);
     params.matrix = kIdentityMatrix;
-    params.alpha = 1.0f;
+    params.alpha = alpha;
     draw(&params);
     LUMO_GL_CHECK("");
 }

@@ -11,8 +11,9 @@ public:
     int onDraw(DrawParams* params) override;
     int draw(DrawParams* params) override { return GLProgram::draw(params); }
 
-    // The texture over the whole target; flipY false keeps rows in place, true reverses them.
-    void draw(const lumo::LumoTexture& texture, bool flipY);
+    // The texture over the whole target at `alpha`; flipY false keeps rows in place, true
+    // reverses them.
+    void draw(const lumo::LumoTexture& texture, bool flipY, float alpha = 1.0f);
 
     // Blending stays as set after each draw: on leaves GL_BLEND enabled, off disabled.
     void setBlendEnable(bool enable) { blendEnabled = enable; }
