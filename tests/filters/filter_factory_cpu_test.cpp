@@ -83,6 +83,7 @@ const ClassRow kClassRows[] = {
     {3051, "lumo:filter:SmallMouthFilter", 1002, 3050, true, false, -1, false},
     {3052, "lumo:filter:LongChinFilter", 1002, 3050, true, false, -1, false},
     {3053, "lumo:filter:ThinNoseFilter", 1002, 3050, true, false, -1, false},
+    {3100, "lumo:filter:BeautifulMakeupFilter", 1000, 2086, true, false, -1, true},
     {4001, "lumo:filter:SegmentCompositeFilter", 1001, 2010, false, false, 10005, true},
     {4011, "lumo:filter:ChromaKeyFilter", 1000, 0, true, false, -1, true},
     {4013, "lumo:filter:BackgroundFilter", 1010, 0, true, false, -1, true},

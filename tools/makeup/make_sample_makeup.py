@@ -7,9 +7,10 @@
   lips' rectangle, shaped on the face by the filter's lip mask.
 - "cheek": mode 2 (the face mesh's texture layout), blend 2 (multiply): a soft pink disc on
   each cheek, transparent elsewhere.
-- "eyeliner_left", "eyeliner_right": mode 1 (rectangles), blend 1 (darken), sharing one blend
-  layer: a dark line along each upper lid that thickens towards the outer corner and ends in a
-  short wing.
+- "eyeliner_left", "eyeliner_right": mode 1 (rectangles), blend 2 (multiply): a dark brown line
+  along each upper lid that thickens towards the outer corner and ends in a short wing.
+
+The cheek and the two eyeliners share one blend layer (blend 2); the lip has the lip layer.
 
 Rectangles are pixels of the normal face, examples/data/common/res/normal_face.png (512 x 512,
 rows top first); the lid points below are the face mesh points the face models find on it, in
@@ -26,8 +27,8 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 LIP_COLOUR = (0.80, 0.22, 0.34)
-CHEEK_COLOUR = (0.98, 0.55, 0.60)
-LINER_COLOUR = (0.10, 0.07, 0.10)
+CHEEK_COLOUR = (0.96, 0.50, 0.56)
+LINER_COLOUR = (0.22, 0.12, 0.10)
 
 # The lips of the normal face span x 201-249 and rows 138-156.
 LIP_RECT = (193, 131, 64, 32)
@@ -45,7 +46,7 @@ LEFT_LINER_RECT = (233, 90, 32, 20)
 LINER_SCALE = 4
 
 CHEEK_SIZE = 128
-CHEEK_RADIUS = 0.1  # in the texture layout
+CHEEK_RADIUS = 0.12  # in the texture layout
 # Cheek points 50 and 280 and the points 205 and 425 below them.
 CHEEK_POINTS = ((50, 205), (280, 425))
 
@@ -103,7 +104,8 @@ def cheek_image(uvs):
         for x in range(CHEEK_SIZE):
             u = (x + 0.5) / CHEEK_SIZE
             d = min(math.hypot(u - cu, v - cv) for cu, cv in centres) / CHEEK_RADIUS
-            alpha = 0.85 * (1.0 - smoothstep(0.0, 1.0, d))
+            # A Gaussian, cut off at the radius without a step.
+            alpha = 0.55 * math.exp(-4.0 * d * d) * (1.0 - smoothstep(0.6, 1.0, d))
             row.append(CHEEK_COLOUR + (alpha,))
         rows.append(row)
     return CHEEK_SIZE, CHEEK_SIZE, rows
@@ -163,8 +165,8 @@ def main():
     items = [
         rect_item("lip", 3, 2, "lip.png", LIP_RECT),
         {"name": "cheek", "mode": 2, "blend": 2, "res": "cheek.png"},
-        rect_item("eyeliner_left", 1, 1, "eyeliner_left.png", LEFT_LINER_RECT),
-        rect_item("eyeliner_right", 1, 1, "eyeliner_right.png", RIGHT_LINER_RECT),
+        rect_item("eyeliner_left", 1, 2, "eyeliner_left.png", LEFT_LINER_RECT),
+        rect_item("eyeliner_right", 1, 2, "eyeliner_right.png", RIGHT_LINER_RECT),
     ]
     with open(os.path.join(out_dir, "config.json"), "w") as out:
         json.dump({"items": items}, out, indent=2)

@@ -32,6 +32,7 @@
 #include "filters/lookup/FaceWhiteningFilter.h"
 #include "filters/lookup/LookupFilter.h"
 #include "filters/lookup/RosyFilter.h"
+#include "filters/makeup/BeautifulMakeupFilter.h"
 #include "filters/segment_filter/BackgroundBlurFilter.h"
 #include "filters/segment_filter/BackgroundFilter.h"
 #include "filters/segment_filter/BackgroundMosaicFilter.h"
@@ -81,7 +82,7 @@ const std::vector<Row>& table() {
         {FilterType_SmallMouth, make<filter::SmallMouthFilter>},
         {FilterType_LongChin, make<filter::LongChinFilter>},
         {FilterType_ThinNose, make<filter::ThinNoseFilter>},
-        {FilterType_BeautifulMakeup, nullptr},          // filter::BeautifulMakeupFilter
+        {FilterType_BeautifulMakeup, make<filter::BeautifulMakeupFilter>},
         {FilterType_SegmentComposite, make<filter::SegmentCompositeFilter>},
         {FilterType_ChromaKey, make<filter::ChromaKeyFilter>},
         {FilterType_Background, make<filter::BackgroundFilter>},

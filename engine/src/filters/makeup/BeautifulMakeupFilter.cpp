@@ -1,0 +1,472 @@
+#include "filters/makeup/BeautifulMakeupFilter.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "ai/face/FaceMeshInterpreter.h"
+#include "ai/face/FaceMeshTopology.h"
+#include "ai/face/FaceResults.h"
+#include "core/EngineError.h"
+#include "core/IFileIO.h"
+#include "core/Log.h"
+#include "core/LumoContext.h"
+#include "gl/GLUtils.h"
+#include "glprograms/base/FullDrawProgram.h"
+#include "glprograms/base/TextureMeshProgram.h"
+#include "glprograms/blur/GaussianBlurProgram.h"
+#include "glprograms/face_film/FaceFilmProgram.h"
+#include "glprograms/mask/MaskFeatherProgram.h"
+#include "glprograms/mask/MaskProgram.h"
+#include "glprograms/mask/MaskTextureProgram.h"
+#include "util/AIUtil.h"
+#include "util/ImageUtil.h"
+
+namespace lumo {
+namespace filter {
+
+namespace {
+
+constexpr int kDefaultIntensity = 50;
+// The face without the mouth opening: an open mouth shows the live mouth through the makeup.
+constexpr int kFaceWithoutMouthOpening = 0;
+// Faces scoring at most this wear no makeup; up to kFullStrengthScore it fades in.
+constexpr float kMinFaceScore = 10.0f;
+constexpr float kFullStrengthScore = 15.0f;
+// The mouth corners, whose distance sets the lip mask's feather.
+constexpr int kMouthLeftCorner = 61;
+constexpr int kMouthRightCorner = 291;
+constexpr float kMaxLipFeatherRadius = 20.0f;
+// Per-vertex alphas handed to the face film program: nothing at the face outline, little at the
+// lips' outer edge.
+constexpr float kInnerLipAlpha = 0.8f;
+constexpr float kOuterLipAlpha = 0.2f;
+
+std::vector<uint32_t> indexList(const int* indices, int count) {
+    return indices ? std::vector<uint32_t>(indices, indices + count) : std::vector<uint32_t>();
+}
+
+// Runs `draw` blended over the target by the source's alpha, keeping the target's own alpha:
+// layers stay opaque and the frame keeps its alpha (a person mask, for one).
+template <typename Draw>
+void blendOverKeepingAlpha(TextureMeshProgram& program, Draw draw) {
+    program.setBlendEnable(true);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    draw();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    program.setBlendEnable(false);
+    glDisable(GL_BLEND);
+}
+
+DrawParams meshDraw(const float* vertices, int vertexCount, const std::vector<uint32_t>* triangles,
+                    const LumoTexture& target) {
+    DrawParams draw;
+    draw.vertexCount = vertexCount;
+    draw.vertices = vertices;
+    draw.vertexSize = 2;
+    if (triangles) {
+        draw.useIndices = true;
+        draw.indices = triangles->data();
+        draw.indexCount = static_cast<int>(triangles->size());
+    }
+    draw.viewport.setFromTexture(target);
+    return draw;
+}
+
+}  // namespace
+
+void BeautifulMakeupFilter::FilterRefImpl::setMakeup(MakeupWrapperType type, const char* packagePath) {
+    // Copied: the task runs on the render thread (the caller waits for it).
+    std::optional<std::string> path;
+    if (packagePath) path = packagePath;
+    post([type, path](BeautifulMakeupFilter& filter) { filter.setMakeup(type, path ? path->c_str() : nullptr); });
+}
+
+void BeautifulMakeupFilter::FilterRefImpl::removeMakeup(MakeupWrapperType type) {
+    post([type](BeautifulMakeupFilter& filter) { filter.removeMakeup(type); });
+}
+
+void BeautifulMakeupFilter::FilterRefImpl::setEffectIntensity(MakeupWrapperType type, int value) {
+    post([type, value](BeautifulMakeupFilter& filter) { filter.setEffectIntensity(type, value); });
+}
+
+int BeautifulMakeupFilter::FilterRefImpl::getEffectIntensity(MakeupWrapperType type) {
+    if (!mContext.lock()) return kDefaultIntensity;
+    return read([type](BeautifulMakeupFilter& filter) { return filter.getEffectIntensity(type); }, kDefaultIntensity);
+}
+
+BeautifulMakeupFilter::BeautifulMakeupFilter(const std::shared_ptr<LumoContext>& context, FilterType type)
+    : Filter(context, type) {
+    for (auto& intensity : mIntensities) intensity.store(kDefaultIntensity);
+}
+
+BeautifulMakeupFilter::~BeautifulMakeupFilter() = default;
+
+float BeautifulMakeupFilter::lipFeatherRadius(float mouthWidth) {
+    return std::clamp(mouthWidth / 16.0f, 1.0f, kMaxLipFeatherRadius);
+}
+
+IFilterRef* BeautifulMakeupFilter::newFilterRef(const std::shared_ptr<LumoContext>& context,
+                                                const std::shared_ptr<Filter>& self) {
+    return new FilterRefImpl(context, self);
+}
+
+void BeautifulMakeupFilter::onInit(FilterInitParams* /*params*/) {
+    mMeshProgram = makeProgram<TextureMeshProgram>();
+    mFilmProgram = makeProgram<FaceFilmProgram>();
+    mMaskProgram = makeProgram<MaskProgram>();
+    mMaskProgram->setColor(1.0f);
+    mFeatherProgram = makeProgram<MaskFeatherProgram>();
+    mBlurProgram = makeProgram<GaussianBlurProgram>();
+    mMaskTextureProgram = makeProgram<MaskTextureProgram>();
+    initNormalFace();
+    int count = 0;
+    mMeshUVs = getFaceMeshUVs(&count);
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        mVertexAlphas[i] = 1.0f;
+        if (isFaceOvalPoint(i)) mVertexAlphas[i] = 0.0f;
+        if (isInnerLipPoint(i)) mVertexAlphas[i] = kInnerLipAlpha;
+        if (isOuterLipPoint(i)) mVertexAlphas[i] = kOuterLipAlpha;
+    }
+    const int* triangles = getFaceMeshTriangles(&count, kFaceWithoutMouthOpening);
+    mFaceTriangles = indexList(triangles, count);
+    triangles = getLipTriangles(&count, true);
+    mLipTriangles = indexList(triangles, count);
+}
+
+void BeautifulMakeupFilter::initNormalFace() {
+    std::shared_ptr<const LumoServiceSettings> settings = mContext->getServiceSettings();
+    const char* common = settings ? settings->getCommonPath().c_str() : nullptr;
+    const std::string path = std::string(common ? common : "") + "/res/normal_face.png";
+    IFileIO* files = mContext->getFileIO();
+    if (!files || !files->isFileExist(path.c_str())) {
+        LUMO_LOGW(LogTag_Filter, "BeautifulMakeupFilter normalFacePath[%s] not exist!", path.c_str());
+    }
+    // Only the measured points are kept: the image is not drawn.
+    LumoTexture normalFace(path);
+    if (normalFace.id > 0) {
+        mNormalWidth = normalFace.width;
+        mNormalHeight = normalFace.height;
+        countSrcKeyPoints(normalFace);
+        deleteTexture(normalFace.id);
+    }
+}
+
+void BeautifulMakeupFilter::countSrcKeyPoints(const LumoTexture& normalFace) {
+    // Held while the model list is read: the list belongs to this copy of the settings.
+    std::shared_ptr<const LumoServiceSettings> settings = mContext->getServiceSettings();
+    const FilterModelSettings* filterSettings = findFilterSettings(settings.get(), FilterType_FaceMesh);
+    const ModelSetting* models = nullptr;
+    int count = 0;
+    if (filterSettings) filterSettings->getModelSettings(&models, &count);
+    if (!models || count <= 0 || !models[0].getModelPath()) {
+        LUMO_LOGE(LogTag_CreateFilter,
+                  "BeautifulMakeupFilter: modelPath is null, did you set the modelSetting? This filter need two "
+                  "modelSettings");
+        mContext->reportError(EngineError_ModelPathMissing, FilterType_FaceMesh);
+        return;
+    }
+    LUMO_LOGI(LogTag_CreateFilter, "BeautifulMakeupFilter: onCreate：detectPath：%s", models[0].getModelPath());
+    FaceMeshInterpreter interpreter;
+    // A failed init reports itself; invoke then finds nothing.
+    interpreter.init(mContext, models, count);
+    LUMO_LOGI(LogTag_CreateFilter, "BeautifulMakeupFilter: onCreate：inference Engine init succeed");
+    interpreter.reset();
+    std::shared_ptr<LumoTexture> work = mContext->applyTexture(TextureSizeClass_Full);
+    if (!work) return;
+    bindRenderTarget(*work);
+    FaceDetectResult detect;
+    auto result = std::make_unique<FaceLandmarkResult>();
+    const int rc = interpreter.invoke(normalFace, *work, &detect, result.get());
+    interpreter.reset();
+    if (rc != 0 || result->faceCount <= 0) {
+        LUMO_LOGW(LogTag_CreateFilter, "BeautifulMakeupFilter no face in the normal face image, rc=%d", rc);
+        return;
+    }
+    const float width = static_cast<float>(normalFace.width), height = static_cast<float>(normalFace.height);
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        const float x = result->faces[0].points[i][0], y = result->faces[0].points[i][1];
+        mNormalTexCoords[i][0] = x / width;
+        mNormalTexCoords[i][1] = 1.0f - y / height;
+        mNormalVertices[i][0] = 2.0f * x / width - 1.0f;
+        mNormalVertices[i][1] = 1.0f - 2.0f * y / height;
+    }
+    mNormalFaceMeasured = true;
+}
+
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::file2Texture(const std::string& path) {
+    IFileIO* files = mContext->getFileIO();
+    if (!files || !files->isFileExist(path.c_str())) {
+        LUMO_LOGW(LogTag_Filter, "createTexture path[%s] not exist!", path.c_str());
+        return nullptr;
+    }
+    LumoTexture image(path);
+    if (image.id <= 0) {
+        LUMO_LOGW(LogTag_Filter, "createTexture path[%s] is not an image!", path.c_str());
+        return nullptr;
+    }
+    image.colorFormat = 0;  // RGBA
+    // The item owns its image: the GL texture goes with the last reference (on the render
+    // thread, where items are replaced and removed).
+    return std::shared_ptr<LumoTexture>(new LumoTexture(image), [](LumoTexture* texture) {
+        deleteTexture(texture->id);
+        delete texture;
+    });
+}
+
+void BeautifulMakeupFilter::loadItems(const char* packagePath, const MakeupGroup* group) {
+    if (!packagePath) {
+        LUMO_LOGW(LogTag_Filter, "BeautifulMakeupFilter setMakeup packagePath is null");
+        return;
+    }
+    for (MakeupItem& item : readMakeupPackage(mContext->getFileIO(), packagePath, group)) {
+        if (!item.imagePath.empty()) {
+            // A broken image leaves the part as it was, like an item the package lacks.
+            item.texture = file2Texture(item.imagePath);
+            if (!item.texture) continue;
+        }
+        computeMakeupQuad(&item, mNormalWidth, mNormalHeight);
+        const int part = item.part;
+        mItems[part] = std::move(item);
+    }
+}
+
+void BeautifulMakeupFilter::setMakeup(const char* packagePath) { loadItems(packagePath, nullptr); }
+
+void BeautifulMakeupFilter::setMakeup(MakeupWrapperType type, const char* packagePath) {
+    const MakeupGroup* group = makeupGroup(type);
+    if (!group) return;
+    if (type == MakeupWrapperType_All) {
+        removeMakeup(MakeupWrapperType_All);
+        setMakeup(packagePath);
+        return;
+    }
+    loadItems(packagePath, group);
+}
+
+void BeautifulMakeupFilter::removeMakeup(MakeupWrapperType type) {
+    const MakeupGroup* group = makeupGroup(type);
+    if (!group) return;
+    for (const auto& part : *group) mItems.erase(part.second);
+}
+
+void BeautifulMakeupFilter::setEffectIntensity(MakeupWrapperType type, int value) {
+    const MakeupGroup* group = makeupGroup(type);
+    if (!group) return;
+    for (const auto& part : *group) mIntensities[part.second].store(std::clamp(value, 0, 100));
+}
+
+int BeautifulMakeupFilter::getEffectIntensity(MakeupWrapperType type) {
+    const MakeupGroup* group = makeupGroup(type);
+    return group ? mIntensities[group->begin()->second].load() : -1;
+}
+
+const MakeupItem* BeautifulMakeupFilter::heldItem(int part) const {
+    auto item = mItems.find(part);
+    return item == mItems.end() ? nullptr : &item->second;
+}
+
+bool BeautifulMakeupFilter::drawsItem(const MakeupItem& item) const {
+    return item.texture && item.mode >= MakeupMode_Rectangle && item.mode <= MakeupMode_Lip;
+}
+
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::clearedTexture(TextureSizeClass sizeClass, float alpha) {
+    std::shared_ptr<LumoTexture> texture = mContext->applyTexture(sizeClass);
+    if (!texture) return nullptr;
+    bindRenderTarget(*texture);
+    glClearColor(1.0f, 1.0f, 1.0f, alpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return texture;
+}
+
+void BeautifulMakeupFilter::drawLayers(Layer* lipLayer, std::map<int, Layer>* blendLayers) {
+    // Only layers something is drawn into: a white layer is not neutral under every blend mode.
+    auto lip = mItems.find(MakeupPart_Lip);
+    const bool hasLipLayer = lip != mItems.end() &&
+                             std::any_of(mItems.begin(), mItems.end(), [this](const auto& entry) {
+                                 return drawsItem(entry.second) && entry.second.mode == MakeupMode_Lip;
+                             });
+    if (hasLipLayer) {
+        lipLayer->blend = lip->second.blend;
+        lipLayer->texture = clearedTexture(TextureSizeClass_Full, 1.0f);
+    }
+    for (const auto& entry : mItems) {
+        const MakeupItem& item = entry.second;
+        if (!drawsItem(item)) continue;
+        const LumoTexture* layer = nullptr;
+        if (item.mode == MakeupMode_Lip) {
+            layer = lipLayer->texture.get();
+        } else {
+            Layer& blendLayer = (*blendLayers)[item.blend];
+            if (!blendLayer.texture) {
+                blendLayer.blend = item.blend;
+                blendLayer.texture = clearedTexture(TextureSizeClass_Full, 1.0f);
+            }
+            layer = blendLayer.texture.get();
+        }
+        if (layer) drawItem(item, *layer);
+    }
+}
+
+void BeautifulMakeupFilter::drawItem(const MakeupItem& item, const LumoTexture& layer) {
+    bindRenderTarget(layer);
+    LumoTexture image;
+    image.copyTextureInfo(*item.texture);
+    DrawParams draw;
+    if (item.mode == MakeupMode_FaceMesh) {
+        draw = meshDraw(&mNormalVertices[0][0], kFaceMeshPointCount, &mFaceTriangles, layer);
+        draw.texCoords = mMeshUVs;
+    } else {
+        draw = meshDraw(&item.quad[0][0], 4, nullptr, layer);
+        draw.texCoords = kMakeupQuadTexCoords;
+    }
+    draw.textures = &image;
+    draw.alpha = static_cast<float>(mIntensities[item.part].load()) / 100.0f;
+    blendOverKeepingAlpha(*mMeshProgram, [&] { mMeshProgram->draw(&draw); });
+}
+
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTexture& input) {
+    std::shared_ptr<FaceLandmarkResult> result = publishedLandmarks(*mContext);
+    const FaceLandmark* face = firstEffectFace(result.get());
+    if (!face) return nullptr;
+    std::shared_ptr<LumoTexture> lips = mContext->applyTexture(TextureSizeClass_Half);
+    std::shared_ptr<LumoTexture> mask = mContext->applyTexture(TextureSizeClass_Half);
+    if (!lips || !mask) return nullptr;
+    const float width = static_cast<float>(input.width), height = static_cast<float>(input.height);
+    float vertices[kFaceMeshPointCount][2];
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        vertices[i][0] = 2.0f * face->points[i][0] / width - 1.0f;
+        vertices[i][1] = 2.0f * face->points[i][1] / height - 1.0f;
+    }
+    glDisable(GL_BLEND);
+
+    bindRenderTarget(*lips);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawParams fill = meshDraw(&vertices[0][0], kFaceMeshPointCount, &mLipTriangles, *lips);
+    mMaskProgram->draw(&fill);
+
+    bindRenderTarget(*mask);
+    LumoTexture filled;
+    filled.copyTextureInfo(*lips);
+    DrawParams feather;
+    feather.textures = &filled;
+    feather.viewport.setFromTexture(*mask);
+    mFeatherProgram->setColors(1.0f, 0.0f);
+    const float* left = face->points[kMouthLeftCorner];
+    const float* right = face->points[kMouthRightCorner];
+    mFeatherProgram->setRadius(lipFeatherRadius(std::hypot(right[0] - left[0], right[1] - left[1]) *
+                                                static_cast<float>(mask->width) / width));
+    mFeatherProgram->draw(&feather);
+
+    // In place: the blur's first pass goes through a texture of its own.
+    LumoTexture soft;
+    soft.copyTextureInfo(*mask);
+    DrawParams blur;
+    blur.textures = &soft;
+    blur.viewport.setFromTexture(soft);
+    mBlurProgram->setTargetTexture(&soft);
+    mBlurProgram->drawToFrameBuffer(&blur, mFrameBuffer);
+    return mask;
+}
+
+bool BeautifulMakeupFilter::countDstKeyPoints(const LumoTexture& input) {
+    std::shared_ptr<FaceLandmarkResult> result = publishedLandmarks(*mContext);
+    if (!result || result->faceCount <= 0) return false;
+    const FaceLandmark& face = result->faces[0];
+    if (face.score <= kMinFaceScore) return false;
+    const float width = static_cast<float>(input.width), height = static_cast<float>(input.height);
+    for (int i = 0; i < kFaceMeshPointCount; ++i) {
+        const float x = face.points[i][0], y = face.points[i][1];
+        mFaceTexCoords[i][0] = x / width;
+        mFaceTexCoords[i][1] = 1.0f - y / height;
+        mFaceVertices[i][0] = 2.0f * x / width - 1.0f;
+        mFaceVertices[i][1] = 1.0f - 2.0f * y / height;
+    }
+    mGlobalAlpha = static_cast<float>(getIntensity()) / 100.0f;
+    if (face.score < kFullStrengthScore) {
+        mGlobalAlpha *= (face.score - kMinFaceScore) / (kFullStrengthScore - kMinFaceScore);
+    }
+    return true;
+}
+
+void BeautifulMakeupFilter::drawFaceLayer(const LumoTexture& layer, const LumoTexture& base, const LumoTexture& target,
+                                          int blend) {
+    bindRenderTarget(target);
+    LumoTexture source, destination;
+    source.copyTextureInfo(layer);
+    destination.copyTextureInfo(base);
+    mFilmProgram->setSrcTexture(&source, &mNormalTexCoords[0][0]);
+    mFilmProgram->setDstTexture(&destination, &mFaceTexCoords[0][0]);
+    mFilmProgram->setBlendType(blend);
+    DrawParams draw = meshDraw(&mFaceVertices[0][0], kFaceMeshPointCount, &mFaceTriangles, target);
+    draw.alphas = mVertexAlphas;
+    draw.alpha = mGlobalAlpha;
+    mFilmProgram->draw(&draw);
+}
+
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::putOnLips(const Layer& lipLayer, const LumoTexture& input) {
+    std::shared_ptr<LumoTexture> lipMask = drawLipMask(input);
+    if (!lipMask) return nullptr;
+    std::shared_ptr<LumoTexture> lips = clearedTexture(TextureSizeClass_Full, 1.0f);
+    std::shared_ptr<LumoTexture> masked = clearedTexture(TextureSizeClass_Full, 0.0f);
+    if (!lips || !masked) return nullptr;
+    drawFaceLayer(*lipLayer.texture, input, *lips, lipLayer.blend);
+    bindRenderTarget(*masked);
+    LumoTexture sources[2];
+    sources[0].copyTextureInfo(input);
+    sources[1].copyTextureInfo(*lips);
+    LumoTexture mask;
+    mask.copyTextureInfo(*lipMask);
+    DrawParams mix;
+    mix.textures = sources;
+    mix.textureCount = 2;
+    mix.viewport.setFromTexture(input);
+    glDisable(GL_BLEND);
+    mMaskTextureProgram->setMaskTexture(&mask);
+    mMaskTextureProgram->draw(&mix);
+    mMaskTextureProgram->setMaskTexture(nullptr);
+    return masked;
+}
+
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::onRender(RenderParams* params) {
+    if (!mNormalFaceMeasured || mItems.empty()) return params->input;
+    LumoTexture input;
+    input.copyTextureInfo(*params->input);
+    if (!countDstKeyPoints(input) || mGlobalAlpha <= 0.0f) return params->input;
+
+    Layer lipLayer;
+    std::map<int, Layer> blendLayers;
+    drawLayers(&lipLayer, &blendLayers);
+    std::shared_ptr<LumoTexture> base = lipLayer.texture ? putOnLips(lipLayer, input) : nullptr;
+    for (const auto& entry : blendLayers) {
+        std::shared_ptr<LumoTexture> next = clearedTexture(TextureSizeClass_Full, 0.0f);
+        if (!next) break;
+        drawFaceLayer(*entry.second.texture, base ? *base : input, *next, entry.second.blend);
+        base = next;
+    }
+    if (!base) return params->input;
+
+    // The frame as it was, then the made-up face over it at this frame's strength.
+    bindOutputTexture();
+    mMeshProgram->setBlendEnable(false);
+    mMeshProgram->draw(input, false);
+    blendOverKeepingAlpha(*mMeshProgram, [&] { mMeshProgram->draw(*base, false, mGlobalAlpha); });
+    return params->output;
+}
+
+void BeautifulMakeupFilter::onDestroy() {
+    mNormalFaceMeasured = false;
+    removeMakeup(MakeupWrapperType_All);
+    mMeshProgram.reset();
+    mFilmProgram.reset();
+    mMaskProgram.reset();
+    mFeatherProgram.reset();
+    mBlurProgram.reset();
+    mMaskTextureProgram.reset();
+}
+
+}  // namespace filter
+}  // namespace lumo
