@@ -9,37 +9,13 @@ The layout comes from tools/face_topology/face_mesh_uv.txt (v there counts from 
 import colorsys
 import math
 import os
-import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from sample_images import read_face_mesh_uvs, write_rgba_png  # noqa: E402
 
 SIZE = 256
 FRAMES = 4
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def read_uvs():
-    uvs = []
-    with open(os.path.join(HERE, "..", "face_topology", "face_mesh_uv.txt")) as table:
-        for line in table:
-            if line.startswith("#") or not line.strip():
-                continue
-            u, v = (float(value) for value in line.split())
-            uvs.append((u, 1.0 - v))  # image rows run down
-    return uvs
-
-
-def png(path, rows):
-    raw = b"".join(b"\x00" + bytes(row) for row in rows)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        out.write(chunk(b"IEND", b""))
 
 
 def frame(uvs, index):
@@ -73,9 +49,9 @@ def frame(uvs, index):
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else "films"
     os.makedirs(out_dir, exist_ok=True)
-    uvs = read_uvs()
+    uvs = read_face_mesh_uvs()
     for index in range(FRAMES):
-        png(os.path.join(out_dir, "frame_%d.png" % index), frame(uvs, index))
+        write_rgba_png(os.path.join(out_dir, "frame_%d.png" % index), SIZE, SIZE, frame(uvs, index))
 
 
 if __name__ == "__main__":

@@ -15,16 +15,14 @@ The cheek and the two eyeliners share one blend layer (blend 2); the lip has the
 Rectangles are pixels of the normal face, examples/data/common/res/normal_face.png (512 x 512,
 rows top first); the lid points below are the face mesh points the face models find on it, in
 those pixels. Left and right are the face's own (MediaPipe's left eye is points 263-362, on
-the picture's right). The texture layout comes from tools/face_topology/face_mesh_uv.txt (v
-there counts from the bottom)."""
+the picture's right). The texture layout comes from tools/face_topology/face_mesh_uv.txt."""
 import json
 import math
 import os
-import struct
 import sys
-import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from sample_images import read_face_mesh_uvs, write_rgba_png  # noqa: E402
 
 LIP_COLOUR = (0.80, 0.22, 0.34)
 CHEEK_COLOUR = (0.96, 0.50, 0.56)
@@ -53,28 +51,8 @@ CHEEK_POINTS = ((50, 205), (280, 425))
 
 def write_png(path, width, height, pixels):
     """pixels: rows top first of (r, g, b, a) floats in 0..1."""
-    raw = b"".join(b"\x00" + bytes(int(round(max(0.0, min(1.0, c)) * 255)) for p in row for c in p)
-                   for row in pixels)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        out.write(chunk(b"IEND", b""))
-
-
-def read_uvs():
-    uvs = []
-    with open(os.path.join(HERE, "..", "face_topology", "face_mesh_uv.txt")) as table:
-        for line in table:
-            if line.startswith("#") or not line.strip():
-                continue
-            u, v = (float(value) for value in line.split())
-            uvs.append((u, 1.0 - v))  # image rows run down
-    return uvs
+    rows = [[int(round(max(0.0, min(1.0, c)) * 255)) for p in row for c in p] for row in pixels]
+    write_rgba_png(path, width, height, rows)
 
 
 def smoothstep(edge0, edge1, x):
@@ -157,7 +135,7 @@ def rect_item(name, mode, blend, res, rect):
 def main():
     out_dir = sys.argv[1] if len(sys.argv) > 1 else "rose"
     os.makedirs(out_dir, exist_ok=True)
-    uvs = read_uvs()
+    uvs = read_face_mesh_uvs()
     write_png(os.path.join(out_dir, "lip.png"), *lip_image())
     write_png(os.path.join(out_dir, "cheek.png"), *cheek_image(uvs))
     write_png(os.path.join(out_dir, "eyeliner_right.png"), *liner_image(RIGHT_LID, RIGHT_LINER_RECT))

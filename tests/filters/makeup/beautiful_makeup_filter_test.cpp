@@ -507,10 +507,15 @@ TEST_F(MakeupItemsTest, IntensitiesByGroup) {
     handle->setEffectIntensity(static_cast<MakeupWrapperType>(7), 10);
     EXPECT_EQ(filter->getEffectIntensity(static_cast<MakeupWrapperType>(7)), -1);
     EXPECT_EQ(filter->getEffectIntensity(static_cast<MakeupWrapperType>(-1)), -1);
-    // Once the engine is gone the handle answers the default.
+    // Once the engine is gone a handle answers the default (this one outlives the harness).
+    lumo::IFilterRef* ref = nullptr;
+    harness->engine().createFilter(lumo::FilterType_BeautifulMakeup, &ref, nullptr);
+    std::unique_ptr<lumo::IBeautifulMakeupFilterRef> own(dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getEffectIntensity(lumo::MakeupWrapperType_Lip), 70);
     harness.reset();
     filter.reset();
-    EXPECT_EQ(handle->getEffectIntensity(lumo::MakeupWrapperType_Lip), 50);
+    EXPECT_EQ(own->getEffectIntensity(lumo::MakeupWrapperType_Lip), 50);
 }
 
 // ---- the normal face that cannot be measured --------------------------------------------------

@@ -2,18 +2,16 @@
 
 #include <functional>
 
-#include "ai/face/FaceMeshInterpreter.h"
 #include "ai/face/FaceMeshTopology.h"
 #include "ai/face/FaceResults.h"
-#include "core/EngineError.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "filters/face_film/FrameAnimation.h"
+#include "filters/face_film/ReferenceFace.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/base/TextureMeshProgram.h"
 #include "glprograms/face_film/FaceFilmProgram.h"
-#include "util/AIUtil.h"
 #include "util/ImageUtil.h"
 
 namespace lumo {
@@ -79,9 +77,7 @@ void FaceFilmFilter::onInit(FilterInitParams* /*params*/) {
 
 void FaceFilmFilter::initSrc() {
     if (!mContext || !mAnimation) return;
-    std::shared_ptr<const LumoServiceSettings> settings = mContext->getServiceSettings();
-    const char* common = settings ? settings->getCommonPath().c_str() : nullptr;
-    const std::string path = std::string(common ? common : "") + "/res/normal_face.png";
+    const std::string path = normalFacePath(*mContext);
     IFileIO* files = mContext->getFileIO();
     if (!files || !files->isFileExist(path.c_str())) {
         LUMO_LOGW(LogTag_Filter, "FaceFilmFilter normalFacePath[%s] not exist!", path.c_str());
@@ -112,41 +108,13 @@ void FaceFilmFilter::initSrc() {
 
 void FaceFilmFilter::countSrcKeyPoints(const std::shared_ptr<LumoContext>& context, const LumoTexture& reference,
                                        SourceLayout* source) {
-    // Held while the model list is read: the list belongs to this copy of the settings.
-    std::shared_ptr<const LumoServiceSettings> settings = context->getServiceSettings();
-    const FilterModelSettings* filterSettings = findFilterSettings(settings.get(), FilterType_FaceMesh);
-    const ModelSetting* models = nullptr;
-    int count = 0;
-    if (filterSettings) filterSettings->getModelSettings(&models, &count);
-    if (!models || count <= 0 || !models[0].getModelPath()) {
-        LUMO_LOGE(LogTag_Filter,
-                  "FaceFilmFilter: modelPath is null, did you set the modelSetting? This filter need two modelSettings");
-        context->reportError(EngineError_ModelPathMissing, FilterType_FaceMesh);
-        return;
-    }
-    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter: onCreate：detectPath：%s", models[0].getModelPath());
-    FaceMeshInterpreter interpreter;
-    // A failed init reports itself; invoke then finds nothing.
-    interpreter.init(context, models, count);
-    LUMO_LOGI(LogTag_Filter, "FaceFilmFilter: onCreate：inference Engine init succeed");
-    interpreter.reset();
-    std::shared_ptr<LumoTexture> work = context->applyTexture(TextureSizeClass_Full);
-    if (!work) return;
-    bind_fbo(static_cast<GLuint>(work->id), static_cast<GLuint>(context->getFbo()));
-    FaceDetectResult detect;
-    auto result = std::make_unique<FaceLandmarkResult>();
-    const int rc = interpreter.invoke(reference, *work, &detect, result.get());
-    interpreter.reset();
-    if (rc != 0 || result->faceCount <= 0) {
-        LUMO_LOGW(LogTag_Filter, "FaceFilmFilter no face in the reference face image, rc=%d", rc);
-        return;
-    }
+    float points[kFaceMeshPointCount][2];
+    if (!measureReferenceFace(context, reference, "FaceFilmFilter", LogTag_Filter, points)) return;
     const float width = static_cast<float>(reference.width);
     const float height = static_cast<float>(reference.height);
     for (int i = 0; i < kFaceMeshPointCount; ++i) {
-        const float* point = result->faces[0].points[i];
-        source->texCoords[i][0] = point[0] / width;
-        source->texCoords[i][1] = 1.0f - point[1] / height;
+        source->texCoords[i][0] = points[i][0] / width;
+        source->texCoords[i][1] = 1.0f - points[i][1] / height;
     }
     source->found = true;
 }

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <optional>
 
-#include "ai/face/FaceMeshInterpreter.h"
 #include "ai/face/FaceMeshTopology.h"
 #include "ai/face/FaceResults.h"
-#include "core/EngineError.h"
 #include "core/IFileIO.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
+#include "filters/face_film/ReferenceFace.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/base/TextureMeshProgram.h"
@@ -21,8 +20,6 @@
 #include "glprograms/mask/MaskFeatherProgram.h"
 #include "glprograms/mask/MaskProgram.h"
 #include "glprograms/mask/MaskTextureProgram.h"
-#include "util/AIUtil.h"
-#include "util/ImageUtil.h"
 
 namespace lumo {
 namespace filter {
@@ -137,9 +134,7 @@ void BeautifulMakeupFilter::onInit(FilterInitParams* /*params*/) {
 }
 
 void BeautifulMakeupFilter::initNormalFace() {
-    std::shared_ptr<const LumoServiceSettings> settings = mContext->getServiceSettings();
-    const char* common = settings ? settings->getCommonPath().c_str() : nullptr;
-    const std::string path = std::string(common ? common : "") + "/res/normal_face.png";
+    const std::string path = normalFacePath(*mContext);
     IFileIO* files = mContext->getFileIO();
     if (!files || !files->isFileExist(path.c_str())) {
         LUMO_LOGW(LogTag_Filter, "BeautifulMakeupFilter normalFacePath[%s] not exist!", path.c_str());
@@ -155,39 +150,11 @@ void BeautifulMakeupFilter::initNormalFace() {
 }
 
 void BeautifulMakeupFilter::countSrcKeyPoints(const LumoTexture& normalFace) {
-    // Held while the model list is read: the list belongs to this copy of the settings.
-    std::shared_ptr<const LumoServiceSettings> settings = mContext->getServiceSettings();
-    const FilterModelSettings* filterSettings = findFilterSettings(settings.get(), FilterType_FaceMesh);
-    const ModelSetting* models = nullptr;
-    int count = 0;
-    if (filterSettings) filterSettings->getModelSettings(&models, &count);
-    if (!models || count <= 0 || !models[0].getModelPath()) {
-        LUMO_LOGE(LogTag_CreateFilter,
-                  "BeautifulMakeupFilter: modelPath is null, did you set the modelSetting? This filter need two "
-                  "modelSettings");
-        mContext->reportError(EngineError_ModelPathMissing, FilterType_FaceMesh);
-        return;
-    }
-    LUMO_LOGI(LogTag_CreateFilter, "BeautifulMakeupFilter: onCreate：detectPath：%s", models[0].getModelPath());
-    FaceMeshInterpreter interpreter;
-    // A failed init reports itself; invoke then finds nothing.
-    interpreter.init(mContext, models, count);
-    LUMO_LOGI(LogTag_CreateFilter, "BeautifulMakeupFilter: onCreate：inference Engine init succeed");
-    interpreter.reset();
-    std::shared_ptr<LumoTexture> work = mContext->applyTexture(TextureSizeClass_Full);
-    if (!work) return;
-    bindRenderTarget(*work);
-    FaceDetectResult detect;
-    auto result = std::make_unique<FaceLandmarkResult>();
-    const int rc = interpreter.invoke(normalFace, *work, &detect, result.get());
-    interpreter.reset();
-    if (rc != 0 || result->faceCount <= 0) {
-        LUMO_LOGW(LogTag_CreateFilter, "BeautifulMakeupFilter no face in the normal face image, rc=%d", rc);
-        return;
-    }
+    float points[kFaceMeshPointCount][2];
+    if (!measureReferenceFace(mContext, normalFace, "BeautifulMakeupFilter", LogTag_CreateFilter, points)) return;
     const float width = static_cast<float>(normalFace.width), height = static_cast<float>(normalFace.height);
     for (int i = 0; i < kFaceMeshPointCount; ++i) {
-        const float x = result->faces[0].points[i][0], y = result->faces[0].points[i][1];
+        const float x = points[i][0], y = points[i][1];
         mNormalTexCoords[i][0] = x / width;
         mNormalTexCoords[i][1] = 1.0f - y / height;
         mNormalVertices[i][0] = 2.0f * x / width - 1.0f;
