@@ -377,8 +377,10 @@ void BeautifulMakeupFilter::drawFaceLayer(const LumoTexture& layer, const LumoTe
 std::shared_ptr<LumoTexture> BeautifulMakeupFilter::putOnLips(const Layer& lipLayer, const LumoTexture& input) {
     std::shared_ptr<LumoTexture> lipMask = drawLipMask(input);
     if (!lipMask) return nullptr;
+    // The mask may reach a little into the mouth opening, where the face mesh draws nothing.
     std::shared_ptr<LumoTexture> lips = clearedTexture(TextureSizeClass_Full, 1.0f);
-    std::shared_ptr<LumoTexture> masked = clearedTexture(TextureSizeClass_Full, 0.0f);
+    // Wholly drawn over below.
+    std::shared_ptr<LumoTexture> masked = mContext->applyTexture(TextureSizeClass_Full);
     if (!lips || !masked) return nullptr;
     drawFaceLayer(*lipLayer.texture, input, *lips, lipLayer.blend);
     bindRenderTarget(*masked);

@@ -1,0 +1,96 @@
+// The makeup filter: one engine frame with the rose package (lip, cheek and both eyeliners, every
+// part at full strength) over a published face, beside the same engine frame without it and one
+// bare full-frame copy pass, timed alternately in the same loop. The normal face is measured with
+// the real face models; without them the benchmark is skipped.
+//
+// Counters (lumobench::timeBesideCopy): effect_copies is what the makeup adds in full-frame
+// copies: every frame the layers are redrawn (two at full size), the lip mask drawn, feathered
+// and blurred at half size, each layer carried onto the face, and the result drawn over the frame.
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "core/LumoEngine.h"
+#include "filters/makeup/BeautifulMakeupFilter.h"
+#include "support/AITestSupport.h"
+#include "support/FaceTestSupport.h"
+#include "support/GLTestSupport.h"
+#include "support/MemoryFileIO.h"
+#include "support/PublishedFace.h"
+
+namespace {
+
+const std::string kCommonPath = std::string(QUON_BENCH_DATA_DIR) + "/common";
+const std::string kRose = std::string(QUON_BENCH_DATA_DIR) + "/makeup/rose/";
+
+void BM_MakeupBesideCopy(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    lumobench::GLBench bench;
+    if (!bench.ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    std::string why;
+    const std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(&why);
+    if (models.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    lumo::LumoServiceSettings settings;
+    settings.setCommonPath(kCommonPath.c_str());
+    lumo::FilterModelSettings faceModels;
+    faceModels.setFilterType(lumo::FilterType_FaceMesh);
+    faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
+    settings.setFilterModelSettings(&faceModels, 1);
+    lumotest::ScopedServiceSettings scopedSettings(settings);
+
+    lumotest::MemoryFileIO files;
+    for (const std::string& file : {kCommonPath + "/res/normal_face.png", kRose + "config.json", kRose + "lip.png",
+                                    kRose + "cheek.png", kRose + "eyeliner_left.png", kRose + "eyeliner_right.png"}) {
+        files.files[file] = lumotest::readFileBytes(file);
+    }
+    lumo::IFileIO* previousFiles = lumo::getService()->getFileIO();
+    lumo::getService()->setFileIO(&files);
+
+    // A face over a third of the frame's height, as a webcam shows one.
+    lumotest::TestFace testFace =
+        lumotest::canonicalFace(width, height, width * 0.4f, height * 0.3f, width * 0.6f, height * 0.7f);
+    testFace.landmarks.faces[0].score = 20.0f;
+    lumotest::ScopedPublishedFace face(testFace);
+
+    GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
+    lumobench::CopyPass copy(input, width, height);
+
+    lumo::LumoEngine makeup;
+    makeup.init(width, height);
+    lumo::IFilterRef* refs[2] = {};
+    makeup.createFilter(lumo::FilterType_BeautifulMakeup, &refs[0], nullptr);
+    auto* handle = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(refs[0]);
+    if (handle) {
+        handle->setMakeup(lumo::MakeupWrapperType_All, kRose.c_str());
+        handle->setEffectIntensity(lumo::MakeupWrapperType_All, 100);
+        handle->setIntensity(100);
+    }
+    lumo::LumoEngine plain;
+    plain.init(width, height);
+    plain.createFilter(lumo::FilterType_FaceMesh, &refs[1], nullptr);
+
+    lumo::LumoTexture frame(static_cast<int>(input), width, height, 0);
+    lumobench::timeBesideCopy(state, makeup, plain, copy, frame);
+
+    for (lumo::IFilterRef* ref : refs) delete ref;
+    makeup.unInit();
+    plain.unInit();
+    lumotest::deleteTexture(input);
+    lumo::getService()->setFileIO(previousFiles);
+}
+
+BENCHMARK(BM_MakeupBesideCopy)->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
