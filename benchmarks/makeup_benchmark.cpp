@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::string kCommonPath = std::string(QUON_BENCH_DATA_DIR) + "/common";
+const std::string kCommonPath = std::string(QUON_BENCH_DATA_DIR) + "/resources/common";
 const std::string kRose = std::string(QUON_BENCH_DATA_DIR) + "/makeup/rose/";
 
 void BM_MakeupBesideCopy(benchmark::State& state) {

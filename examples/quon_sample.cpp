@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "filters/FilterType.h"
 #include "filters/face_film/FaceFilmFilter.h"
 #include "filters/face_film/FrameAnimation.h"
+#include "filters/makeup/BeautifulMakeupFilter.h"
 #include "filters/face_segment/FaceSegmentResult.h"
 #include "eagl/EAGLContext.h"
 #include "quon_effects.h"
@@ -73,6 +75,8 @@ struct Options {
     lumo::FilterType filmType = lumo::FilterType_FaceFilm;
     int filmBlend = 16;
     std::string faceCutout;  // where to write the first face's cut-out
+    std::string makeup;      // a makeup package directory
+    int makeupIntensity = -1;
 };
 
 template <typename Param, void (*Set)(quon_effects_handle, const Param*)>
@@ -164,7 +168,7 @@ void usage() {
                  "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
                  "                   [--narrow-nose N] [--sharpen N] [--eyes N] [--teeth N]\n"
                  "                   [--face-film PNG[,PNG...] | --uv-face-film PNG[,PNG...]] [--film-blend N]\n"
-                 "                   [--face-cutout PNG]\n"
+                 "                   [--face-cutout PNG] [--makeup DIR [--makeup-intensity N]]\n"
                  "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
                  "  --output  PNG to write (default: out.png)\n"
                  "  --frames  number of frames to run (default: 3); the output holds the last one\n"
@@ -219,6 +223,10 @@ void usage() {
                  "            its alpha)\n"
                  "  --face-cutout  write the first face cut out of the last frame, upright in a square on a\n"
                  "            transparent background, to this PNG (needs the face models)\n"
+                 "  --makeup  the makeup package in directory DIR, e.g. examples/data/makeup/rose, placed\n"
+                 "            by the common resources' res/normal_face.png (needs the face models)\n"
+                 "  --makeup-intensity  the makeup's strength, 0-100, of the whole and of every part\n"
+                 "            (default: the filter's, 50 each)\n"
                  "  --sharpen  sharpening at intensity N, 0-100\n"
                  "  --eyes    eye brightening at intensity N, 0-100 (needs the face models)\n"
                  "  --teeth   teeth whitening at intensity N, 0-100, with the resources' teeth table,\n"
@@ -313,6 +321,12 @@ bool parse(int argc, char** argv, Options* options) {
                 end = std::min(frames.find(',', start), frames.size());
                 if (end > start) options->filmFrames.push_back(frames.substr(start, end - start));
             }
+        } else if (arg == "--makeup") {
+            const char* v = value("--makeup");
+            if (!v) return false;
+            options->makeup = v;
+        } else if (arg == "--makeup-intensity") {
+            if (!percent("--makeup-intensity", &options->makeupIntensity)) return false;
         } else if (arg == "--face-cutout") {
             const char* v = value("--face-cutout");
             if (!v) return false;
@@ -697,9 +711,22 @@ void writeFaceCutout(quon_effects_handle handle, const std::string& path) {
     }
 }
 
+// The makeup filter with a package, through its handle (no C function sets a package).
+void addMakeup(lumo::ILumoEngine& engine, const Options& options) {
+    lumo::IFilterRef* ref = nullptr;
+    engine.createFilter(lumo::FilterType_BeautifulMakeup, &ref, nullptr);
+    std::unique_ptr<lumo::IFilterRef> handle(ref);
+    auto* makeup = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref);
+    if (!makeup) return;
+    makeup->setMakeup(lumo::MakeupWrapperType_All, options.makeup.c_str());
+    if (options.makeupIntensity < 0) return;
+    makeup->setEffectIntensity(lumo::MakeupWrapperType_All, options.makeupIntensity);
+    makeup->setIntensity(options.makeupIntensity);
+}
+
 // Filters that no C function switches on, made through the handle's engine: the landmark debug
 // view, the light effect and the foreground tint, which stickers otherwise create (the first two
-// bring the face mesh with them), the face cut-out, and a face film.
+// bring the face mesh with them), the face cut-out, a face film, and makeup with its package.
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
@@ -719,6 +746,7 @@ void addEngineFilters(quon_effects_handle handle, const Options& options) {
         delete ref;  // the filter stays in the chain; the handle is not needed here
     }
     if (!options.filmFrames.empty()) addFaceFilm(*engine, options);
+    if (!options.makeup.empty()) addMakeup(*engine, options);
 }
 
 // The C functions of one separating effect: portrait segmentation or chroma key.

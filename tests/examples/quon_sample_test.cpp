@@ -148,6 +148,23 @@ TEST_F(SampleHost, FaceFilmFlagPaintsHerFace) {
     EXPECT_EQ(painted.at(500, 20), plain.at(500, 20));
 }
 
+// The bundled rose package on her face: her lips and cheeks change, the frame's corners stay; an
+// intensity outside 0..100 is refused.
+TEST_F(SampleHost, MakeupFlagPutsTheBundledPackageOn) {
+    EXPECT_TRUE(run("--makeup-intensity 101", "refused_makeup").pixels.empty());
+    std::string why;
+    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
+    const std::string models = "--models '" + lumotest::realModelsDir() + "/FaceDetection'";
+    const std::string rose = LUMO_SOURCE_DIR "/examples/data/makeup/rose";
+    const lumotest::Image plain = run(models, "makeup_plain");
+    const lumotest::Image madeUp = run(models + " --makeup '" + rose + "' --makeup-intensity 100", "makeup_rose");
+    ASSERT_EQ(plain.width, 512);
+    ASSERT_EQ(madeUp.width, 512);
+    EXPECT_GT(lumotest::maxChannelDifference(plain, madeUp), 64);
+    EXPECT_EQ(madeUp.at(20, 500), plain.at(20, 500));
+    EXPECT_EQ(madeUp.at(500, 20), plain.at(500, 20));
+}
+
 // The first face's cut-out goes to its own PNG: a square of half the inner size's shorter side,
 // her face opaque in the middle and the corners transparent.
 TEST_F(SampleHost, FaceCutoutFlagWritesTheFaceSquare) {

@@ -36,7 +36,7 @@ using lumotest::Image;
 using lumotest::Rgba;
 
 constexpr int kSize = lumotest::kPortraitSize;
-const std::string kCommonPath = std::string(LUMO_SOURCE_DIR) + "/examples/data/common";
+const std::string kCommonPath = std::string(LUMO_SOURCE_DIR) + "/examples/data/resources/common";
 const std::string kRose = std::string(LUMO_SOURCE_DIR) + "/examples/data/makeup/rose/";
 const char* const kRoseFiles[] = {"config.json", "lip.png", "cheek.png", "eyeliner_left.png", "eyeliner_right.png"};
 // Packages that live only in the test's file reader.
@@ -385,6 +385,34 @@ TEST_F(MakeupFilterTest, PackageWithBrokenItemsStillAppliesTheOthers) {
               }).maxChange,
               30)
         << "the eyeliner is drawn";
+}
+
+// ---- through a sticker ----------------------------------------------------------------------
+
+// A sticker's entry of type 3100 makes the makeup filter and sets its strength; no key of an
+// entry names a package, so a package comes through the filter's handle, which the engine hands
+// out for the sticker's filter.
+TEST_F(MakeupFilterTest, StickerEntryMakesTheFilterAPackageThenDresses) {
+    const bool models = useRealModels();
+    files.files[kMemory + "sticker/filter.config"] = R"({"filters": [{"type": 3100, "intensity": 80}]})";
+    lumotest::ScopedServiceSettings scopedSettings(settings);
+    lumotest::ScopedPublishedFace publishedFace(face);
+    lumotest::EffectHarness harness(kSize, kSize);
+    harness.engine().setPendant((kMemory + "sticker").c_str());
+    std::shared_ptr<lumo::filter::Filter> filter =
+        harness.engine().getFilterManager()->findByType(lumo::FilterType_BeautifulMakeup);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->getIntensity(), 80);
+    auto* makeup =
+        dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(harness.createFilter(lumo::FilterType_BeautifulMakeup));
+    ASSERT_NE(makeup, nullptr);
+    EXPECT_EQ(makeup->id, filter->getId()) << "the sticker's filter";
+    makeup->setMakeup(lumo::MakeupWrapperType_Lip, kRose.c_str());
+    makeup->setEffectIntensity(lumo::MakeupWrapperType_All, 100);
+    if (!models) GTEST_SKIP() << why;
+    const Image out = harness.render(portrait);
+    const Polygon outer = polygonOf(face, kOuterLip);
+    EXPECT_GT(measure(plain, out, [&](double x, double row) { return inside(outer, x, row); }).meanChange, 8.0);
 }
 
 // ---- goldens ----------------------------------------------------------------------------------
