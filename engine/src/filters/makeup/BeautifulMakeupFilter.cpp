@@ -36,8 +36,8 @@ constexpr float kFullStrengthScore = 15.0f;
 constexpr int kMouthLeftCorner = 61;
 constexpr int kMouthRightCorner = 291;
 constexpr float kMaxLipFeatherRadius = 20.0f;
-// Per-vertex alphas handed to the face film program: nothing at the face outline, little at the
-// lips' outer edge.
+// Per-vertex alphas that go with each face film draw: nothing at the face outline, little at the
+// lips' outer edge (the program reads them but draws at full strength).
 constexpr float kInnerLipAlpha = 0.8f;
 constexpr float kOuterLipAlpha = 0.2f;
 
@@ -174,7 +174,6 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::file2Texture(const std::stri
         LUMO_LOGW(LogTag_Filter, "createTexture path[%s] is not an image!", path.c_str());
         return nullptr;
     }
-    image.colorFormat = 0;  // RGBA
     // The item owns its image: the GL texture goes with the last reference (on the render
     // thread, where items are replaced and removed).
     return std::shared_ptr<LumoTexture>(new LumoTexture(image), [](LumoTexture* texture) {

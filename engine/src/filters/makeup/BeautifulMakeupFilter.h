@@ -88,9 +88,6 @@ public:
     // 20 texels would leave the lips of all but close-up faces nearly bare.
     static float lipFeatherRadius(float mouthWidth);
 
-    // An RGBA texture of the image file, or null with a warning when it is missing or no image.
-    std::shared_ptr<LumoTexture> file2Texture(const std::string& path);
-
 protected:
     void onInit(FilterInitParams* params) override;
     std::shared_ptr<LumoTexture> onRender(RenderParams* params) override;
@@ -104,6 +101,8 @@ private:
     };
 
     void initNormalFace();
+    // An RGBA texture of the image file, or null with a warning when it is missing or no image.
+    std::shared_ptr<LumoTexture> file2Texture(const std::string& path);
     void countSrcKeyPoints(const LumoTexture& normalFace);
     void loadItems(const char* packagePath, const MakeupGroup* group);
     bool drawsItem(const MakeupItem& item) const;
