@@ -4,6 +4,7 @@
 #include "EffectsFaceDetection.h"
 #include "EffectsFaceShape.h"
 #include "EffectsLookupEffects.h"
+#include "EffectsMakeupPart.h"
 #include "EffectsPendant.h"
 #include "EffectsSingleFilter.h"
 #include "HostCallback.h"
@@ -44,6 +45,11 @@ std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::
         case 3051: return std::make_shared<EffectsSmallMouth>(engine);
         case 3052: return std::make_shared<EffectsLongChin>(engine);
         case 3053: return std::make_shared<EffectsNoseNarrowing>(engine);
+        case 3101:
+        case 3102:
+        case 3103:
+        case 3104:
+        case 3105: return std::make_shared<EffectsMakeupPart>(engine);
         case 4011: return std::make_shared<EffectsChromaKey>(engine);
         case 4100: return std::make_shared<EffectsFilter>(engine);
         default: return nullptr;

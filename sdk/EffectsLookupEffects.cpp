@@ -28,19 +28,26 @@ EffectsTeethWhitening::EffectsTeethWhitening(std::weak_ptr<lumo::ILumoEngine> en
                                 [] { return EffectsManager::getInstance()->getTeethLookupPath(); }) {}
 
 void EffectsFilter::setFilter(const char* path) {
-    const std::string table = path ? path : "";
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mPath = table;
-    }
-    enable(isTable(table));
+    std::string table = path ? path : "";
+    const bool on = isTable(table);
+    enable(on, [&] {
+        mPath = std::move(table);
+        ++mPathVersion;
+    });
 }
 
 void EffectsFilter::onHandle(lumo::IFilterRef& handle) {
-    std::string path;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        path = mPath;
+    std::optional<uint64_t> sent;
+    for (;;) {
+        std::string path;
+        uint64_t version = 0;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            path = mPath;
+            version = mPathVersion;
+        }
+        if (sent == version) return;
+        if (isTable(path)) sendTable(handle, path);
+        sent = version;
     }
-    if (isTable(path)) sendTable(handle, path);
 }

@@ -3,6 +3,8 @@
 // enable on. The colour filter (4100) is switched by its table path instead of a flag.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "EffectsSingleFilter.h"
@@ -40,7 +42,9 @@ public:
 };
 
 // The colour filter, type 4100: a table path switches it on with that table; "" or " " (or a
-// null path) switches it off, keeping its last table.
+// null path) switches it off, keeping its last table. Path and switch change together, and the
+// table is sent again when another host thread changed it meanwhile, so the filter ends with the
+// path set last.
 class EffectsFilter : public EffectsSingleFilter {
 public:
     explicit EffectsFilter(std::weak_ptr<lumo::ILumoEngine> engine)
@@ -52,5 +56,7 @@ protected:
     void onHandle(lumo::IFilterRef& handle) override;
 
 private:
-    std::string mPath;  // under mMutex
+    // Under mMutex.
+    std::string mPath;
+    uint64_t mPathVersion = 0;
 };

@@ -39,10 +39,13 @@ void EffectsSingleFilter::tryCreate() {
     sendIntensity();
 }
 
-void EffectsSingleFilter::enable(bool on) {
+void EffectsSingleFilter::enable(bool on) { enable(on, nullptr); }
+
+void EffectsSingleFilter::enable(bool on, const std::function<void()>& alongside) {
     bool pending = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        if (alongside) alongside();
         mEnabled = on;
         pending = state() == State_Pending;
     }

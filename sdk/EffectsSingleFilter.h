@@ -8,6 +8,7 @@
 // host thread changed it meanwhile, so the handle ends with the last value the host gave.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,9 @@ protected:
     // Called with a new handle before its intensity is sent, and in enable before the switch is
     // sent, without the lock.
     virtual void onHandle(lumo::IFilterRef& /*handle*/) {}
+    // enable(on), with `alongside` run under the lock that stores the flag, for state of the
+    // subclass that must change together with it.
+    void enable(bool on, const std::function<void()>& alongside);
 
 private:
     void tryCreate();

@@ -12,80 +12,19 @@
 #include "EffectsLookupEffects.h"
 #include "EffectsManager.h"
 #include "EffectsSingleFilter.h"
-#include "core/ILumoEngine.h"
-#include "filters/FilterRef.h"
-#include "filters/lookup/LookupFilter.h"
-#include "support/AITestSupport.h"
 #include "quon_effects.h"
+#include "support/AITestSupport.h"
+#include "support/RecordingEngine.h"
 #include "support/TestSync.h"
 
 namespace {
-
-// Every call of the engine and its handles, in order: "create 3002", "enable 1", "intensity 60",
-// "delete handle", "deleteFilter".
-struct CallLog {
-    std::mutex mutex;
-    std::vector<std::string> calls;
-    void add(const std::string& call) {
-        std::lock_guard<std::mutex> lock(mutex);
-        calls.push_back(call);
-    }
-    std::vector<std::string> take() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return std::exchange(calls, {});
-    }
-};
-
-// Every handle can take a table, as the lookup filters' handles do; only the lookup controllers send one.
-class RecordingRef : public lumo::ILookupFilterRef {
-public:
-    RecordingRef(CallLog* log, std::function<void(int)> onIntensity) : mLog(log), mOnIntensity(std::move(onIntensity)) {}
-    ~RecordingRef() override { mLog->add("delete handle"); }
-    void setEnable(bool enable) override { mLog->add("enable " + std::to_string(enable)); }
-    bool isEnable() override { return true; }
-    void setIntensity(int intensity) override {
-        if (mOnIntensity) mOnIntensity(intensity);
-        mLog->add("intensity " + std::to_string(intensity));
-    }
-    int getIntensity() override { return 0; }
-    void setLookupTable(const char* path) override { mLog->add(std::string("table ") + (path ? path : "(null)")); }
-
-private:
-    CallLog* mLog;
-    std::function<void(int)> mOnIntensity;
-};
-
-class RecordingEngine : public lumo::ILumoEngine {
-public:
-    void init(int, int) override {}
-    void unInit() override {}
-    void destroy() override {}
-    int createFilter(lumo::FilterType type, lumo::IFilterRef** out, lumo::FilterInitData*) override {
-        log.add("create " + std::to_string(type));
-        if (onCreate) onCreate();
-        if (refuse) return 0;
-        *out = new RecordingRef(&log, onIntensity);
-        return 0;
-    }
-    void deleteFilter(lumo::IFilterRef*) override { log.add("deleteFilter"); }
-    int render(lumo::LumoTexture*) override { return 0; }
-    void render(lumo::ImageBuffer*) override {}
-    void setErrorListener(IEngineErrorListener*) override {}
-    void setPendant(const char*) override {}
-    void removePendant() override {}
-
-    CallLog log;
-    bool refuse = false;
-    std::function<void()> onCreate;
-    std::function<void(int)> onIntensity;
-};
 
 using Calls = std::vector<std::string>;
 
 class EffectsSingleFilterTest : public ::testing::Test {
 protected:
-    std::shared_ptr<RecordingEngine> owner = std::make_shared<RecordingEngine>();
-    RecordingEngine& engine = *owner;
+    std::shared_ptr<lumotest::RecordingEngine> owner = std::make_shared<lumotest::RecordingEngine>();
+    lumotest::RecordingEngine& engine = *owner;
     std::shared_ptr<EffectsSmooth> controller = std::make_shared<EffectsSmooth>(owner);
 };
 
@@ -93,12 +32,12 @@ TEST_F(EffectsSingleFilterTest, IntensityBeforeEnableAfterTheEnvironment) {
     quon_effects_smooth_param param{60};
     controller->setIntensity(&param);
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), Calls{}) << "pending, not enabled: nothing made";
+    EXPECT_EQ(engine.take(), Calls{}) << "pending, not enabled: nothing made";
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Pending);
     testing::internal::CaptureStdout();
     controller->enable(true);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 60", "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 3002", "intensity 60", "enable 1"}));
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Created);
     EXPECT_EQ(out, "[Debug] EffectsSmooth::enable[DEBUG] create lumo smooth filter: 0");
 }
@@ -107,24 +46,24 @@ TEST_F(EffectsSingleFilterTest, EnabledBeforeTheEnvironmentCreatesNothingUntilIt
     controller->enable(true);
     quon_effects_smooth_param param{70};
     controller->setIntensity(&param);
-    EXPECT_EQ(engine.log.take(), Calls{});
+    EXPECT_EQ(engine.take(), Calls{});
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Idle);
     controller->onEngineReady();
     // A new filter starts enabled: only the intensity is sent.
-    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 70"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 3002", "intensity 70"}));
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), Calls{}) << "a second ready changes nothing";
+    EXPECT_EQ(engine.take(), Calls{}) << "a second ready changes nothing";
 }
 
 TEST_F(EffectsSingleFilterTest, SwitchingOffKeepsTheFilterAndOnAgainMakesNoSecond) {
     controller->onEngineReady();
     controller->enable(true);
-    engine.log.take();
+    engine.take();
     controller->enable(false);
     controller->enable(true);
     quon_effects_smooth_param param{20};
     controller->setIntensity(&param);
-    EXPECT_EQ(engine.log.take(), (Calls{"enable 0", "enable 1", "intensity 20"}));
+    EXPECT_EQ(engine.take(), (Calls{"enable 0", "enable 1", "intensity 20"}));
 }
 
 TEST_F(EffectsSingleFilterTest, ANewEnvironmentGetsTheEffectBackWithItsLastIntensity) {
@@ -132,22 +71,22 @@ TEST_F(EffectsSingleFilterTest, ANewEnvironmentGetsTheEffectBackWithItsLastInten
     controller->enable(true);
     quon_effects_smooth_param param{35};
     controller->setIntensity(&param);
-    engine.log.take();
+    engine.take();
     controller->onEngineDestroyed();
-    EXPECT_EQ(engine.log.take(), Calls{"delete handle"}) << "the engine removed the filter itself";
+    EXPECT_EQ(engine.take(), Calls{"delete handle"}) << "the engine removed the filter itself";
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Idle);
     param.intensity = 80;
     controller->setIntensity(&param);  // kept, nothing to send it to
-    EXPECT_EQ(engine.log.take(), Calls{});
+    EXPECT_EQ(engine.take(), Calls{});
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 80"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 3002", "intensity 80"}));
 
     // Switched off before the next environment: nothing made then.
     controller->enable(false);
     controller->onEngineDestroyed();
-    engine.log.take();
+    engine.take();
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), Calls{});
+    EXPECT_EQ(engine.take(), Calls{});
     EXPECT_FALSE(controller->isEnabled());
     EXPECT_EQ(controller->getIntensity(), 80);
 }
@@ -159,7 +98,7 @@ TEST_F(EffectsSingleFilterTest, ANullParamDropsTheKeptIntensity) {
     EXPECT_FALSE(controller->getIntensity().has_value());
     controller->enable(true);
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), Calls{"create 3002"});
+    EXPECT_EQ(engine.take(), Calls{"create 3002"});
 }
 
 // A refused creation leaves the controller created without a handle until the next environment.
@@ -170,12 +109,12 @@ TEST_F(EffectsSingleFilterTest, ARefusedFilterLeavesOnlyTheKeptValues) {
     quon_effects_smooth_param param{55};
     controller->setIntensity(&param);
     controller->enable(true);
-    EXPECT_EQ(engine.log.take(), Calls{"create 3002"});
+    EXPECT_EQ(engine.take(), Calls{"create 3002"});
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Created);
     engine.refuse = false;
     controller->onEngineDestroyed();
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "intensity 55"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 3002", "intensity 55"}));
 }
 
 // The environment ends while the filter is being made: the new handle belongs to none and goes.
@@ -186,10 +125,10 @@ TEST_F(EffectsSingleFilterTest, AFilterMadeForAnEnvironmentThatEndedIsDropped) {
         controller->onEngineDestroyed();
     };
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), (Calls{"create 3002", "deleteFilter", "delete handle"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 3002", "deleteFilter", "delete handle"}));
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Idle);
     controller->onEngineReady();
-    EXPECT_EQ(engine.log.take(), Calls{"create 3002"});
+    EXPECT_EQ(engine.take(), Calls{"create 3002"});
 }
 
 // Another host thread sets 70 while 60 is on its way to the handle: the handle ends at 70. The
@@ -197,19 +136,19 @@ TEST_F(EffectsSingleFilterTest, AFilterMadeForAnEnvironmentThatEndedIsDropped) {
 TEST_F(EffectsSingleFilterTest, TheHandleEndsWithTheLastIntensityWhenCallsOverlap) {
     controller->onEngineReady();
     controller->enable(true);
-    engine.log.take();
+    engine.take();
     bool overlapped = false;
-    engine.onIntensity = [&](int) {
-        if (overlapped) return;
+    engine.during = [&](const std::string& call) {
+        if (overlapped || call.rfind("intensity ", 0) != 0) return;
         overlapped = true;
         quon_effects_smooth_param later{70};
         lumotest::launch([&] { controller->setIntensity(&later); }).wait();
     };
     controller->onEngineDestroyed();
-    controller->onEngineReady();  // a handle whose setIntensity runs the hook
+    controller->onEngineReady();
     quon_effects_smooth_param param{60};
     controller->setIntensity(&param);
-    Calls calls = engine.log.take();
+    Calls calls = engine.take();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "intensity 70");
     EXPECT_EQ(controller->getIntensity(), 70);
@@ -234,16 +173,16 @@ TEST_F(EffectsSingleFilterTest, WhiteningSendsTheManagersTableAtCreationAndOnEve
     whiten->setIntensity(&param);
     whiten->enable(true);
     whiten->onEngineReady();
-    EXPECT_EQ(engine.log.take(), (Calls{"create 3001", "table " + first, "intensity 45"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 3001", "table " + first, "intensity 45"}));
     // A later table reaches the filter with the next enable, not before.
     const std::string second = whiteningResources("second", "b.png");
-    EXPECT_EQ(engine.log.take(), Calls{});
+    EXPECT_EQ(engine.take(), Calls{});
     whiten->enable(true);
-    EXPECT_EQ(engine.log.take(), (Calls{"table " + second, "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"table " + second, "enable 1"}));
     whiten->onEngineDestroyed();
-    engine.log.take();
+    engine.take();
     whiten->onEngineReady();
-    EXPECT_EQ(engine.log.take(), (Calls{"create 3001", "table " + second, "intensity 45"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 3001", "table " + second, "intensity 45"}));
     EffectsManager::getInstance()->setResources({});
 }
 
@@ -253,24 +192,24 @@ TEST_F(EffectsSingleFilterTest, TheColourFilterIsSwitchedByItsPath) {
     filter->setIntensity(&param);
     filter->onEngineReady();
     filter->setFilter(" ");
-    EXPECT_EQ(engine.log.take(), Calls{}) << "no table: nothing made";
+    EXPECT_EQ(engine.take(), Calls{}) << "no table: nothing made";
     filter->setFilter("/luts/a");
-    EXPECT_EQ(engine.log.take(), (Calls{"create 4100", "table /luts/a", "intensity 30", "table /luts/a", "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 4100", "table /luts/a", "intensity 30", "table /luts/a", "enable 1"}));
     filter->setFilter(" ");
     filter->setFilter(nullptr);
     filter->setFilter("");
-    EXPECT_EQ(engine.log.take(), (Calls{"enable 0", "enable 0", "enable 0"})) << "off keeps the filter and its table";
+    EXPECT_EQ(engine.take(), (Calls{"enable 0", "enable 0", "enable 0"})) << "off keeps the filter and its table";
     filter->setFilter("/luts/b");
-    EXPECT_EQ(engine.log.take(), (Calls{"table /luts/b", "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"table /luts/b", "enable 1"}));
 
     // Off before the next environment: nothing made; on again: made with the table.
     filter->setFilter(" ");
     filter->onEngineDestroyed();
-    engine.log.take();
+    engine.take();
     filter->onEngineReady();
-    EXPECT_EQ(engine.log.take(), Calls{});
+    EXPECT_EQ(engine.take(), Calls{});
     filter->setFilter("/luts/c");
-    EXPECT_EQ(engine.log.take(), (Calls{"create 4100", "table /luts/c", "intensity 30", "table /luts/c", "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 4100", "table /luts/c", "intensity 30", "table /luts/c", "enable 1"}));
 }
 
 }  // namespace
