@@ -1,6 +1,6 @@
 // A makeup part (types 3101 to 3105, one controller each): it follows the environment's life like
 // every controller, but the C interface offers nothing that chooses a part's package, so it never
-// makes a filter. Makeup reaches the frame through a sticker's "filter.config" (type 3100).
+// makes a filter.
 #pragma once
 
 #include <memory>
