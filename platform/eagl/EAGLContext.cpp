@@ -30,6 +30,10 @@ struct Context {
     EGLContext egl = EGL_NO_CONTEXT;
     int api = 0;
     bool owned = true;
+    // A host's context comes back with the surfaces it was current with (a window or pbuffer),
+    // so making it current again leaves the host drawing where it drew; our contexts have none.
+    EGLSurface draw = EGL_NO_SURFACE;
+    EGLSurface read = EGL_NO_SURFACE;
     std::shared_ptr<Sharegroup> group;
 };
 
@@ -91,8 +95,11 @@ Context* standInFor(EGLDisplay display, EGLContext egl) {
         context->group = std::make_shared<Sharegroup>(display, egl);
         tForeign = std::move(context);
     }
-    // Asked every time: a destroyed context's handle may come back for a new one.
+    // Asked every time: a destroyed context's handle may come back for a new one, and the host
+    // may have moved its context to other surfaces.
     tForeign->api = clientAPI(display, egl);
+    tForeign->draw = eglGetCurrentSurface(EGL_DRAW);
+    tForeign->read = eglGetCurrentSurface(EGL_READ);
     return tForeign.get();
 }
 
@@ -151,7 +158,9 @@ bool setCurrentContext(Context* context) {
         return true;
     }
     EGLContext egl = context ? context->egl : EGL_NO_CONTEXT;
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl)) {
+    EGLSurface draw = context ? context->draw : EGL_NO_SURFACE;
+    EGLSurface read = context ? context->read : EGL_NO_SURFACE;
+    if (!eglMakeCurrent(display, draw, read, egl)) {
         std::fprintf(stderr, "eagl: eglMakeCurrent failed (0x%x)\n", eglGetError());
         return false;
     }

@@ -38,7 +38,8 @@ Sharegroup* contextSharegroup(const Context* context);
 // surfaceless contexts, EGL refusing the context).
 Context* createContext(int api, Sharegroup* sharegroup);
 
-// Makes `context` current on the calling thread (no surface), or none when null.
+// Makes `context` current on the calling thread, or none when null. Contexts of this layer have
+// no surface; a host's context stand-in comes back with the surfaces it was current with.
 bool setCurrentContext(Context* context);
 
 // Gives a context made by createContext up; one still current on the calling thread is made not

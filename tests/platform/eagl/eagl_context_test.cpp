@@ -95,4 +95,49 @@ TEST(EaglStandIn, ApiFollowsTheHostsContext) {
     EXPECT_EQ(eagl::currentContext(), nullptr) << "none current once the hosts are gone";
 }
 
+// A host that draws into a surface of its own (a window, here a pbuffer) gets its context back
+// with that surface, so its default framebuffer still draws where it drew.
+TEST(EaglStandIn, HostsContextComesBackWithItsSurface) {
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    ASSERT_TRUE(display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr));
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT,
+                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                       EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    ASSERT_TRUE(eglChooseConfig(display, configAttributes, &config, 1, &configs) && configs == 1)
+        << "no pbuffer config on this display";
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, 8, EGL_HEIGHT, 8, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    ASSERT_NE(surface, EGL_NO_SURFACE);
+    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_ES_API));
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
+    EGLContext host = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    ASSERT_NE(host, EGL_NO_CONTEXT);
+    ASSERT_TRUE(eglMakeCurrent(display, surface, surface, host));
+
+    eagl::Context* standIn = eagl::currentContext();
+    ASSERT_NE(standIn, nullptr);
+    eagl::Context* own = eagl::createContext(eagl::kEAGLRenderingAPIOpenGLES3, eagl::contextSharegroup(standIn));
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(eagl::setCurrentContext(own));
+    ASSERT_TRUE(eagl::setCurrentContext(standIn));
+    EXPECT_EQ(eglGetCurrentContext(), host);
+    EXPECT_EQ(eglGetCurrentSurface(EGL_DRAW), surface);
+    EXPECT_EQ(eglGetCurrentSurface(EGL_READ), surface);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    uint8_t pixel[4] = {};
+    glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(pixel[1], 255) << "the host's surface is its default framebuffer again";
+
+    eagl::releaseContext(own);
+    eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(display, host);
+    eglDestroySurface(display, surface);
+}
+
 }  // namespace
