@@ -1,5 +1,6 @@
 #include "support/GameEngineTestSupport.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -98,6 +99,21 @@ StderrCapture::~StderrCapture() {
 std::string StderrCapture::take() {
     mCapturing = false;
     return ::testing::internal::GetCapturedStderr();
+}
+
+int stickerRendererThreads() {
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return -1;
+    while (dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "MobileLuaRender") ++count;
+    }
+    closedir(tasks);
+    return count;
 }
 
 ScratchDirectory::ScratchDirectory(const std::string& name) {

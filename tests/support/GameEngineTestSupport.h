@@ -98,6 +98,9 @@ private:
     bool mCapturing = true;
 };
 
+// How many sticker renderer threads ("MobileLuaRender" in the system's list) the process has.
+int stickerRendererThreads();
+
 // A fresh directory under the test temporary directory, removed with everything in it.
 class ScratchDirectory {
 public:

@@ -4,16 +4,12 @@
 // setting the sticker again; one scripted sticker per process; no renderer thread left behind.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <filesystem>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "EffectsManager.h"
-#include "core/LumoService.h"
 #include "core/Log.h"
+#include "core/LumoService.h"
 #include "support/AITestSupport.h"
 #include "support/GameEngineTestSupport.h"
 #include "support/GoldenImage.h"
@@ -30,22 +26,6 @@ using lumotest::Rgba;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 const std::string kCommon = std::string(LUMO_SOURCE_DIR) + "/examples/data/resources/common";
-
-// Threads of this process whose name starts with the renderer's.
-int rendererThreads() {
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks) return -1;
-    while (dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.rfind("MobileLuaRende", 0) == 0) ++count;
-    }
-    closedir(tasks);
-    return count;
-}
 
 class CocosFilterTest : public ::testing::Test {
 protected:
@@ -143,7 +123,7 @@ TEST_F(BlockStickerTest, RemovingTheStickerGivesThePlainFrameBackAndSettingItAga
     EXPECT_TRUE(showsTheBlock(third(harness)));
     harness.engine().setPendant("");
     EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 1), plain), 0);
-    EXPECT_EQ(rendererThreads(), 0);
+    EXPECT_EQ(lumotest::stickerRendererThreads(), 0);
     harness.engine().setPendant(block.c_str());
     EXPECT_TRUE(showsTheBlock(third(harness)));
     harness.engine().removePendant();
@@ -152,14 +132,14 @@ TEST_F(BlockStickerTest, RemovingTheStickerGivesThePlainFrameBackAndSettingItAga
 }
 
 TEST_F(BlockStickerTest, DestroyingTheEngineWithAStickerRunningLeavesNoRendererThread) {
-    ASSERT_EQ(rendererThreads(), 0);
+    ASSERT_EQ(lumotest::stickerRendererThreads(), 0);
     {
         EffectHarness harness(kWidth, kHeight);
         harness.engine().setPendant(block.c_str());
         EXPECT_TRUE(showsTheBlock(third(harness)));
-        EXPECT_EQ(rendererThreads(), 1);
+        EXPECT_EQ(lumotest::stickerRendererThreads(), 1);
     }
-    EXPECT_EQ(rendererThreads(), 0);
+    EXPECT_EQ(lumotest::stickerRendererThreads(), 0);
 }
 
 // The game engine exists once per process: a second scripted sticker, in another engine or in the
@@ -179,14 +159,14 @@ TEST_F(BlockStickerTest, OneScriptedStickerRunsAtATime) {
     first.engine().removePendant();
     second.engine().setPendant(block.c_str());
     EXPECT_TRUE(showsTheBlock(third(second)));
-    EXPECT_EQ(rendererThreads(), 1);
+    EXPECT_EQ(lumotest::stickerRendererThreads(), 1);
 
     const std::string twice = sticker("twice", R"({"type": 10011}, {"type": 10011})", kBlockScript);
     ASSERT_TRUE(lumotest::writePng(twice + "/res/block.png", lumotest::solidImage(4, 4, {255, 0, 0, 255})));
     second.engine().setPendant(twice.c_str());
     EXPECT_EQ(second.errors().count(lumo::EngineError_CreateFilterFailed, lumo::FilterType_Cocos), 2);
     EXPECT_TRUE(showsTheBlock(third(second)));
-    EXPECT_EQ(rendererThreads(), 1);
+    EXPECT_EQ(lumotest::stickerRendererThreads(), 1);
 }
 
 TEST_F(CocosFilterTest, WithoutCreationDataTheFilterPassesFramesThrough) {
@@ -196,7 +176,7 @@ TEST_F(CocosFilterTest, WithoutCreationDataTheFilterPassesFramesThrough) {
     ASSERT_NE(harness.createFilter(lumo::FilterType_Cocos), nullptr);
     EXPECT_TRUE(log.contains("CocosLuaFilter must have init data!", lumo::LogLevel_Error));
     EXPECT_EQ(lumotest::maxChannelDifference(harness.render(input, 3), plain), 0);
-    EXPECT_EQ(rendererThreads(), 0);
+    EXPECT_EQ(lumotest::stickerRendererThreads(), 0);
 }
 
 // The script prints what each face event brings.
