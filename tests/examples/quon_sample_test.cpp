@@ -83,6 +83,28 @@ TEST_F(SampleHost, PendantFlagSetsTheBundledStickers) {
     EXPECT_EQ(lumotest::maxChannelDifference(softWarm, direct), 0);
 }
 
+// The scripted sample sticker with its common directory given: --frames runs them, the output
+// holds the last, --output-every writes every K-th beside it.
+TEST_F(SampleHost, ScriptedStickerFramesCanBeWrittenEveryKthFrame) {
+    const std::string data = LUMO_SOURCE_DIR "/examples/data";
+    const lumotest::Image plain = run("--frames 2", "plain");
+    const lumotest::Image last = run("--common '" + data + "/resources/common' --pendant '" + data +
+                                         "/stickers/party' --frames 4 --output-every 2",
+                                     "party");
+    ASSERT_EQ(last.width, 512);
+    const lumotest::Image second = lumotest::loadPng((dir / "party_0002.png").string());
+    const lumotest::Image fourth = lumotest::loadPng((dir / "party_0004.png").string());
+    ASSERT_EQ(second.width, 512);
+    ASSERT_EQ(fourth.width, 512);
+    EXPECT_FALSE(fs::exists(dir / "party_0001.png"));
+    EXPECT_FALSE(fs::exists(dir / "party_0003.png"));
+    EXPECT_EQ(lumotest::maxChannelDifference(fourth, last), 0) << "the last frame is the output";
+    // Frame 2 is still the chain's own picture; from frame 3 the sticker's glow lies on the edges.
+    EXPECT_EQ(second.at(3, 256), plain.at(3, 256));
+    EXPECT_GT(last.at(3, 256).r, plain.at(3, 256).r);
+    EXPECT_FALSE(run("--frames 2 --output-every 0", "zero").width) << "refused";
+}
+
 // A green screen keyed out with --chroma-key: each background flag puts its background behind the
 // red disc, which stays as it is.
 TEST_F(SampleHost, ChromaKeyFlagsPutTheirBackgroundBehindWhatIsLeft) {
