@@ -4,6 +4,8 @@
 // setting the sticker again; one scripted sticker per process; no renderer thread left behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "support/ProgramCanvas.h"
 #include "support/PublishedFace.h"
 #include "support/StickerDirectory.h"
+#include "support/TestFilters.h"
 
 namespace {
 
@@ -222,6 +225,65 @@ TEST_F(CocosFilterTest, TheFaceEventComesEveryFrameWhenTheFaceMeshIsListedFirst)
         EXPECT_EQ(countOf(printed, "face event"), c.events) << printed;
         EXPECT_EQ(countOf(printed, c.event), c.events) << printed;
     }
+}
+
+// With segmentation listed first, "segment" is the frame with the mask of this frame as alpha; a
+// mask of another frame leaves its last picture. A stand-in segmentation filter publishes a mask
+// (blue, which the mix reads: its left half, or all of it), the script prints the texture's name,
+// the test reads the texture back.
+TEST_F(CocosFilterTest, TheSegmentTextureTakesOnlyAMaskOfThisFrame) {
+    struct Masks {
+        GLuint leftHalf = 0, everywhere = 0;
+        std::atomic<bool> current{true}, whole{false};
+    } masks;
+    auto maskOf = [](int w, int h, bool whole) {
+        Image mask(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) mask.set(x, y, {0, 0, static_cast<uint8_t>(whole || x < w / 2 ? 255 : 0), 255});
+        return lumotest::uploadTexture(mask);
+    };
+    lumotest::FilterEvents events;
+    lumotest::ScopedFilterClass segmentation(
+        lumotest::Declaration{lumo::FilterType_Segment, 1000, 0, true, false}, &events,
+        [&](lumotest::DeclaredFilter& filter, lumo::filter::RenderParams* params) {
+            const int w = params->input->width, h = params->input->height;
+            if (!masks.leftHalf) {
+                masks.leftHalf = maskOf(w, h, false);
+                masks.everywhere = maskOf(w, h, true);
+            }
+            auto mask = std::make_shared<lumo::LumoTexture>(
+                static_cast<int>(masks.whole ? masks.everywhere : masks.leftHalf), w, h, 0);
+            mask->seq = masks.current ? params->seq : params->seq - 1;
+            filter.context()->setOutputData(lumo::OutputDataKey_SegmentMask, mask);
+        });
+    const std::string path = sticker("segment", R"({"type": 2010}, {"type": 10011})",
+                                     "local engine = ...\n"
+                                     "print(string.format('segment texture %d %d %d', engine.segment.texID, "
+                                     "engine.segment.width, engine.segment.height))");
+    EffectHarness harness(kWidth, kHeight);
+    lumotest::StderrCapture err;
+    harness.engine().setPendant(path.c_str());
+    const std::string printed = err.take();
+    int id = 0, w = 0, h = 0;
+    const size_t at = printed.find("segment texture ");
+    ASSERT_NE(at, std::string::npos) << printed;
+    ASSERT_EQ(std::sscanf(printed.c_str() + at, "segment texture %d %d %d", &id, &w, &h), 3);
+    auto alphaAt = [&](int x) { return lumotest::readTexture(static_cast<GLuint>(id), w, h).at(x, h / 2).a; };
+
+    harness.render(input, 2);
+    EXPECT_EQ(alphaAt(w / 4), 255);
+    EXPECT_EQ(alphaAt(3 * w / 4), 0);
+    EXPECT_EQ(lumotest::readTexture(static_cast<GLuint>(id), w, h).at(w / 4, h / 4).r, 255) << "the frame's colours";
+    masks.current = false;
+    masks.whole = true;
+    harness.render(input, 2);
+    EXPECT_EQ(alphaAt(3 * w / 4), 0) << "another frame's mask leaves the last picture";
+    masks.current = true;
+    harness.render(input, 1);
+    EXPECT_EQ(alphaAt(3 * w / 4), 255);
+    harness.engine().removePendant();
+    lumotest::deleteTexture(masks.leftHalf);
+    lumotest::deleteTexture(masks.everywhere);
 }
 
 }  // namespace

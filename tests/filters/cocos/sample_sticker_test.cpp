@@ -28,6 +28,7 @@
 #include "support/FaceTestSupport.h"
 #include "support/GameEngineTestSupport.h"
 #include "support/GLTestSupport.h"
+#include "support/ProgramCanvas.h"
 #include "support/StickerDirectory.h"
 
 namespace {
@@ -294,6 +295,23 @@ TEST_F(SampleStickerTest, OffGivesThePlainFrameBackAndOnAgainWorks) {
     EXPECT_EQ(lumotest::stickerRendererThreads(), 1);
     quon_effects_destroy(&sticker.handle);
     EXPECT_EQ(lumotest::stickerRendererThreads(), 0);
+}
+
+TEST_F(SampleStickerTest, WithoutAFaceOnlyTheGlowShows) {
+    const Image empty = lumotest::solidImage(512, 512, {90, 110, 130, 255});
+    Host plain(empty);
+    Host sticker(empty);
+    quon_effects_set_pendant(sticker.handle, kSticker.c_str());
+    Image expected, actual;
+    for (int frame = 0; frame < 4; ++frame) {
+        expected = plain.frame();
+        actual = sticker.frame();
+    }
+    const WorldToFrame w = world(sticker);
+    const double worldWidth = portrait.width / w.sx, worldHeight = w.worldHeight;
+    EXPECT_TRUE(near(w.at(actual, worldWidth - 10, worldHeight - 10), screen(w.at(expected, 0, 0), kGlow), 3,
+                     "no card: the glow over the picture"));
+    EXPECT_TRUE(near(w.at(actual, worldWidth / 2, worldHeight / 2), w.at(expected, 0, 0), 2, "no star, no paint"));
 }
 
 // Real LuaJIT bytecode, made outside the sandbox (which has no string.dump).

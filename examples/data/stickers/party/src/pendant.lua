@@ -22,7 +22,9 @@ local glow = cc.Sprite:create("glow.png")
 glow:setQuonBlendMode(6)
 cover(glow, 64, 64)
 
--- The first face, upright on a card of a quarter of the height, 12 points in from the corner.
+-- The first face, upright on a card of a quarter of the height, 12 points in from the corner,
+-- shown while there is a face.
+local cardParts = {}
 local faces = engine.faceSegment
 if faces and faces[1] then
     local side = math.floor(height / 4)
@@ -30,18 +32,24 @@ if faces and faces[1] then
     card:setAnchorPoint({x = 1, y = 1})
     card:setPosition({x = width - 8, y = height - 8})
     card:setScale((side + 8) / 8)
-    scene:addChild(card)
     local face = faces[1]
     local board = cc.BillBoard:createWithTextureID(face.texID, face.width, face.height)
     board:setAnchorPoint({x = 1, y = 1})
     board:setPosition({x = width - 12, y = height - 12})
     board:setScale(side / face.height)
-    scene:addChild(board)
+    cardParts = {card, board}
+    for _, part in ipairs(cardParts) do
+        part:setVisible(false)
+        scene:addChild(part)
+    end
 end
 
 -- The star on mesh point 1, the tip of the nose.
 local star = require("marker").create(scene, "star.png", 2)
-engine.face.onFaceLandmarks = star.follow
+engine.face.onFaceLandmarks = function(event)
+    star.follow(event)
+    for _, part in ipairs(cardParts) do part:setVisible(event.faceNum > 0) end
+end
 
 -- Face paint in the mesh's texture layout laid over the face by its alpha (blend mode 16), played
 -- from now on, endlessly.
