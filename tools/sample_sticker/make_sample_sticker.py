@@ -15,7 +15,7 @@ Below the sticker directory (its filter.config and src/pendant.lua are written b
                      that runs them)
 
 Only the Python standard library is used (PNG written with zlib), so the output is byte-stable.
-The texture layout comes from tools/face_topology/face_mesh_uv.txt (v there counts from the bottom).
+The texture layout is read as the sample face film's writer reads it (tools/face_film).
 """
 import colorsys
 import math
@@ -26,6 +26,9 @@ import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "face_film"))
+from make_sample_film import read_uvs  # noqa: E402  (the face mesh's texture layout, rows top first)
 
 # Shared with the sticker's tests: the band's colour and width, the cheek paint.
 GLOW_SIZE = 64
@@ -90,17 +93,6 @@ def star():
                 row += [0, 0, 0, 0]
         rows.append(row)
     return rows
-
-
-def read_uvs():
-    uvs = []
-    with open(os.path.join(HERE, "..", "face_topology", "face_mesh_uv.txt")) as table:
-        for line in table:
-            if line.startswith("#") or not line.strip():
-                continue
-            u, v = (float(value) for value in line.split())
-            uvs.append((u, 1.0 - v))  # image rows run down
-    return uvs
 
 
 def segment_distance(p, a, b):
