@@ -5,6 +5,7 @@
 // runs each sticker's "pendant.lua".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,20 @@ TEST_F(AppDelegateTest, StartSetsThePathsInOrderAndHandsTheEngineTableToTheHook)
     EXPECT_EQ(searchPaths(), (std::vector<std::string>{root + "/cache/", root + "/src/64bit/", root + "/src/",
                                                        root + "/res/", own + "/src/", own + "/res/"}));
     EXPECT_EQ(cocos2d::FileUtils::getInstance()->getWritablePath(), root + "/cache/");
+}
+
+// Directories as a host may give them: relative to the current directory, with "." parts.
+TEST_F(AppDelegateTest, RelativeDirectoriesWork) {
+    common.write("src/main.lua", "function __onPendantStart() own = require('own') end");
+    pendant.write("src/own.lua", "return 'found'");
+    const std::string relativeCommon = std::filesystem::relative(common.path()).string() + "/.";
+    const std::string relativePendant = std::filesystem::relative(pendant.path()).string();
+    ASSERT_NE(relativePendant[0], '/');
+    app->init(relativeCommon, 320, 240);
+    app->start(newHolder(), relativePendant);
+    EXPECT_EQ(globalString("own"), "found");
+    EXPECT_EQ(searchPaths().front(), common.path() + "/cache/");
+    EXPECT_EQ(searchPaths().back(), pendant.path() + "/res/");
 }
 
 TEST_F(AppDelegateTest, CommonFilesShadowAPendantsFilesOfTheSameName) {

@@ -1,5 +1,7 @@
 #include "sticker_host/AppDelegate.h"
 
+#include <filesystem>
+
 #include "cocos/base/Director.h"
 #include "cocos/base/EventDispatcher.h"
 #include "cocos/base/ScriptSupport.h"
@@ -16,6 +18,16 @@
 namespace lumo {
 
 namespace {
+
+// The game engine takes a found file's path as its full path, and resolves any path that is not
+// absolute through the search paths again: search paths must be absolute ("." parts go too).
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (error) return path;
+    while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    return absolute;
+}
 
 cocos2d::LuaEngine* installedLuaEngine() {
     return dynamic_cast<cocos2d::LuaEngine*>(cocos2d::ScriptEngineManager::getInstance()->getScriptEngine());
@@ -56,7 +68,7 @@ void AppDelegate::applicationWillEnterForeground() { cocos2d::Director::getInsta
 void AppDelegate::init(const std::string& rootPath, int width, int height) {
     mWidth = width;
     mHeight = height;
-    mRootPath = rootPath;
+    mRootPath = absolutePath(rootPath);
     cocos2d::Director* director = cocos2d::Director::getInstance();
     if (director->getOpenGLView()) {
         director->resetMatrixStack();
@@ -79,7 +91,7 @@ void AppDelegate::updateSearchPaths() {
 }
 
 void AppDelegate::start(std::shared_ptr<ILumoEngineHolder> holder, const std::string& pendantPath) {
-    mPendantPath = pendantPath;
+    mPendantPath = absolutePath(pendantPath);
     updateSearchPaths();
     cocos2d::LuaEngine* engine = installedLuaEngine();
     if (!engine || !holder) {

@@ -9,7 +9,8 @@
 // root/res, pendant/src, pendant/res (so common files shadow a pendant's files of the same
 // name), the holder builds the engine table and the script's "__onPendantStart" gets it.
 // stop runs "__onPendantStop"; destroy runs "__onDestroy" and purges the director, so the next
-// launch starts with a fresh Lua state.
+// launch starts with a fresh Lua state. Relative directories are taken from the current directory
+// and kept as absolute paths.
 #pragma once
 
 #include <memory>
