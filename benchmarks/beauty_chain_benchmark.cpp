@@ -1,0 +1,196 @@
+// The realistic beauty chain through the C functions with the real models, at 1280 x 720: skin
+// smoothing, whitening, face lift and big eyes, a lookup table, a background image behind the
+// segmented person and a sticker, all at once, on the sample portrait scaled into a landscape
+// frame (a fresh copy of it every frame, as a camera delivers them). Beside it one bare
+// full-frame copy pass, timed alternately in the same loop.
+//
+// Counters: frame_ms (median of quon_effects_process_texture), frame_max_ms, copy_ms (median of
+// the copy) and ratio = frame / copy.
+//
+// Each filter's share of the frame is printed after the run, from a second set of frames in which
+// a log sink finishes the GL work at every filter's start and finish lines (the engine logs both
+// around each filter's render), so a filter's time covers its whole drawing, not only the
+// submission that the engine's own "time cost" figure measures. The shares are of those frames'
+// own time, which differs from the timed frames' (nothing overlaps in them); "outside the
+// filters" is the rest of it: waiting for the face analysis, the hand-over to the render thread.
+//
+// Skipped with a message when the real models are absent (LUMO_MODELS_DIR or ../shared/models).
+#include <benchmark/benchmark.h>
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "EffectsManager.h"
+#include "quon_effects.h"
+#include "support/AITestSupport.h"
+#include "support/FaceTestSupport.h"
+#include "support/GLTestSupport.h"
+#include "support/ImageTransforms.h"
+
+namespace {
+
+using lumobench::Clock;
+using lumobench::msSince;
+
+constexpr const char* kNamePrefix = "lumo:filter:";
+
+// Render times of the filters by name, from the engine's render log lines, while switched on.
+class FilterTimes : public lumo::ILog {
+public:
+    void log(int, const char*, int, const char*, const char* message) override {
+        if (!mOn) return;
+        // Both lines come from the render thread, inside Filter::render, with the engine's
+        // context current there.
+        const char* start = std::strstr(message, "Filter::render， start name=");
+        const char* finish = start ? nullptr : std::strstr(message, "Filter::render name=");
+        if (!start && !finish) return;
+        glFinish();
+        const Clock::time_point now = Clock::now();
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (start) {
+            mStarted = now;
+            return;
+        }
+        const char* name = std::strchr(finish, '=') + 1;
+        if (std::strncmp(name, kNamePrefix, std::strlen(kNamePrefix)) == 0) name += std::strlen(kNamePrefix);
+        mMs[std::string(name, std::strcspn(name, ","))] +=
+            std::chrono::duration<double, std::milli>(now - mStarted).count();
+    }
+    void setOn(bool on) { mOn = on; }
+    std::map<std::string, double> times() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mMs;
+    }
+
+private:
+    std::atomic<bool> mOn{false};
+    std::mutex mMutex;
+    Clock::time_point mStarted;
+    std::map<std::string, double> mMs;
+};
+
+void printShares(const std::map<std::string, double>& filterMs, double frameMs, int frames) {
+    std::vector<std::pair<std::string, double>> rows(filterMs.begin(), filterMs.end());
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    double inside = 0;
+    for (const auto& row : rows) inside += row.second;
+    std::printf("Each filter's share of the frame (%d frames with the GL work finished around every filter, "
+                "%.1f ms a frame):\n",
+                frames, frameMs / frames);
+    for (const auto& row : rows) {
+        std::printf("  %-32s %7.2f ms %5.1f %%\n", row.first.c_str(), row.second / frames,
+                    100.0 * row.second / frameMs);
+    }
+    std::printf("  %-32s %7.2f ms %5.1f %%\n", "(outside the filters)", (frameMs - inside) / frames,
+                100.0 * (frameMs - inside) / frameMs);
+}
+
+void BM_BeautyChainBesideCopy(benchmark::State& state) {
+    const int width = 1280, height = 720;
+    const std::string models = lumotest::realModelsDir();
+    const std::string face = models + "/FaceDetection", segmentation = models + "/SegmentationLandscape";
+    if (!std::filesystem::exists(face) || !std::filesystem::exists(segmentation)) {
+        state.SkipWithError(("skipped: no real models in " + models).c_str());
+        return;
+    }
+    EffectsManager::getInstance();  // made first: it makes itself the log sink
+    lumobench::GLBench bench;
+    if (!bench.ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    FilterTimes times;
+    lumo::ILog* previousLog = lumo::getService()->getLog();
+    lumo::getService()->setLog(&times);
+
+    const char* modelPaths[] = {face.c_str(), segmentation.c_str()};
+    quon_effects_set_models(modelPaths, 2);
+    const std::string data = QUON_BENCH_DATA_DIR;
+    std::vector<std::string> resources;
+    for (const auto& entry : std::filesystem::directory_iterator(data + "/resources")) {
+        resources.push_back(entry.path().string());
+    }
+    std::vector<const char*> resourcePaths;
+    for (const std::string& path : resources) resourcePaths.push_back(path.c_str());
+    quon_effects_set_resources(resourcePaths.data(), static_cast<int>(resourcePaths.size()));
+
+    quon_effects_handle handle = nullptr;
+    quon_effects_create(&handle);
+    quon_effects_smooth_param smooth{70};
+    quon_effects_set_smooth_param(handle, &smooth);
+    quon_effects_enable_smooth(handle, true);
+    quon_effects_whiten_param whiten{60};
+    quon_effects_set_whiten_param(handle, &whiten);
+    quon_effects_enable_whiten(handle, true);
+    quon_effects_face_lifting_param lift{50};
+    quon_effects_set_face_lifting_param(handle, &lift);
+    quon_effects_enable_face_lifting(handle, true);
+    quon_effects_big_eyes_param eyes{40};
+    quon_effects_set_big_eyes_param(handle, &eyes);
+    quon_effects_enable_big_eyes(handle, true);
+    quon_effects_filter_param filter{80};
+    quon_effects_set_filter_param(handle, &filter);
+    quon_effects_set_filter(handle, (data + "/filters/warm").c_str());
+    quon_effects_enable_portrait_segmentation(handle, true);
+    quon_effects_set_portrait_segmentation_background_path(handle, (data + "/backgrounds/hills.png").c_str(), 1);
+    quon_effects_enable_portrait_segmentation_background(handle, true);
+    quon_effects_set_pendant(handle, (data + "/stickers/light").c_str());
+    quon_effects_init_env(handle, width, height);
+
+    const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
+    // Her head and shoulders (the top 300 rows) filling the frame's height: a face of about a
+    // fifth of the frame's width, as a webcam sees its user.
+    lumotest::Image top(portrait.width, 300);
+    std::copy(portrait.pixels.begin(), portrait.pixels.begin() + top.pixels.size(), top.pixels.begin());
+    const lumotest::Image picture = lumotest::turnedOnCanvas(top, width, height, 0.0, height / 300.0,
+                                                             lumotest::Rgba{96, 104, 112, 255});
+    const GLuint texture = lumotest::uploadTexture(picture);
+    const quon_effects_video_frame_param param{width, height, 2};
+    auto frame = [&] {
+        lumotest::writeTexture(texture, picture);
+        glFinish();
+        const Clock::time_point start = Clock::now();
+        quon_effects_process_texture(handle, static_cast<int>(texture), param);
+        return msSince(start);
+    };
+    lumobench::CopyPass copy(texture, width, height);
+
+    // Warm: the models loaded, the face found and tracked, the masks settled.
+    for (int i = 0; i < 10; ++i) frame();
+    lumobench::Samples frameMs, copyMs;
+    for (auto _ : state) {
+        frameMs.add(frame());
+        copyMs.add(copy.timeMs());
+        state.SetIterationTime(frameMs.last() / 1000.0);
+    }
+    state.counters["frame_ms"] = frameMs.median();
+    state.counters["frame_max_ms"] = frameMs.max();
+    state.counters["copy_ms"] = copyMs.median();
+    state.counters["ratio"] = frameMs.median() / copyMs.median();
+
+    const int profiled = 20;
+    double profiledMs = 0;
+    times.setOn(true);
+    for (int i = 0; i < profiled; ++i) profiledMs += frame();
+    times.setOn(false);
+    printShares(times.times(), profiledMs, profiled);
+
+    quon_effects_uninit_env(handle);
+    quon_effects_destroy(&handle);
+    lumotest::deleteTexture(texture);
+    lumo::getService()->setLog(previousLog);
+}
+
+BENCHMARK(BM_BeautyChainBesideCopy)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
