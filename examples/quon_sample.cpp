@@ -38,383 +38,13 @@
 #include "filters/face_segment/FaceSegmentResult.h"
 #include "eagl/EAGLContext.h"
 #include "quon_effects.h"
+#include "util/TimeUtil.h"
+#include "SampleOptions.h"
 
 namespace {
 
-constexpr int kEffectFlagCount = 8;
-
-struct Options {
-    std::string input = QUON_SAMPLE_DEFAULT_INPUT;
-    std::string output = "out.png";
-    int frames = 3;
-    int outputEvery = 0;  // 0: only the last frame is written
-    std::string common;   // a common sticker directory, loaded after the other resources
-    std::string buffer;  // empty: texture mode; "rgba" or "i420": an in-memory frame
-    std::vector<std::string> models;
-    std::vector<std::string> resources;  // empty: the subdirectories of the bundled resources
-    std::string pendant;
-    bool faceDetection = false;
-    bool debugLandmarks = false;
-    bool light = false;
-    bool plainEgl = false;
-    bool segmentation = false;
-    bool foreground = false;
-    int smooth = -1;  // -1: off
-    std::string background;  // an image to put behind the person
-    int clip = -1;           // its BackgroundClipType; -1: centre fill
-    int backgroundBlur = -1;
-    int mosaicType = -1;  // the SDK's mosaic type; -1: no mosaic
-    int mosaic = -1;
-    int chromaKey = -1;  // the key colour, 0xBBGGRR; -1: no chroma key
-    int effects[kEffectFlagCount] = {-1, -1, -1, -1, -1, -1, -1, -1};  // by kEffectFlags; -1: off
-    int whiten = -1;
-    int rosy = -1;
-    std::string filter;
-    int filterIntensity = -1;
-    std::vector<std::string> filmFrames;  // a face film's frames, in play order
-    lumo::FilterType filmType = lumo::FilterType_FaceFilm;
-    int filmBlend = 16;
-    std::string faceCutout;  // where to write the first face's cut-out
-    std::string makeup;      // a makeup package directory
-    int makeupIntensity = -1;
-};
-
-template <typename Param, void (*Set)(quon_effects_handle, const Param*)>
-void setIntensity(quon_effects_handle handle, int intensity) {
-    Param param{intensity};
-    Set(handle, &param);
-}
-
-// Effects switched on with an intensity, by flag, with their C functions.
-struct EffectFlag {
-    const char* name;
-    void (*enable)(quon_effects_handle, bool);
-    void (*set)(quon_effects_handle, int);
-};
-const EffectFlag kEffectFlags[] = {
-    {"--face-lift", quon_effects_enable_face_lifting,
-     setIntensity<quon_effects_face_lifting_param, quon_effects_set_face_lifting_param>},
-    {"--big-eyes", quon_effects_enable_big_eyes,
-     setIntensity<quon_effects_big_eyes_param, quon_effects_set_big_eyes_param>},
-    {"--small-mouth", quon_effects_enable_small_mouth,
-     setIntensity<quon_effects_small_mouth_param, quon_effects_set_small_mouth_param>},
-    {"--long-chin", quon_effects_enable_long_chin,
-     setIntensity<quon_effects_long_chin_param, quon_effects_set_long_chin_param>},
-    {"--narrow-nose", quon_effects_enable_nose_narrowing,
-     setIntensity<quon_effects_nose_narrowing_param, quon_effects_set_nose_narrowing_param>},
-    {"--sharpen", quon_effects_enable_sharpen, setIntensity<quon_effects_sharpen_param, quon_effects_set_sharpen_param>},
-    {"--eyes", quon_effects_enable_eyes_brightening,
-     setIntensity<quon_effects_eyes_brightening_param, quon_effects_set_eyes_brightening_param>},
-    {"--teeth", quon_effects_enable_teeth_whitening,
-     setIntensity<quon_effects_teeth_whitening_param, quon_effects_set_teeth_whitening_param>},
-};
-static_assert(sizeof(kEffectFlags) / sizeof(kEffectFlags[0]) == kEffectFlagCount, "one entry per flag");
-
-// The index of the effect flag `arg`, or -1.
-int effectFlag(const std::string& arg) {
-    for (int i = 0; i < kEffectFlagCount; ++i) {
-        if (arg == kEffectFlags[i].name) return i;
-    }
-    return -1;
-}
-
-// Comma-separated whole numbers, each 0..maximum.
-bool parseNumbers(const std::string& text, long maximum, std::vector<int>* out) {
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        char* end = nullptr;
-        const long n = std::strtol(part.c_str(), &end, 10);
-        if (part.empty() || *end != '\0' || n < 0 || n > maximum) return false;
-        out->push_back(static_cast<int>(n));
-        if (comma == std::string::npos) return true;
-        start = comma + 1;
-    }
-}
-
-// --mosaic TYPE,N: the SDK's mosaic types (1 triangles, 2 hexagons, 0 squares) by name.
-bool parseMosaic(const std::string& text, Options* options) {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) return false;
-    const std::string name = text.substr(0, comma);
-    const struct {
-        const char* name;
-        int type;
-    } types[] = {{"triangle", 1}, {"square", 0}, {"hexagon", 2}};
-    std::vector<int> intensity;
-    for (const auto& t : types) {
-        if (name != t.name) continue;
-        if (!parseNumbers(text.substr(comma + 1), 100, &intensity) || intensity.size() != 1) return false;
-        options->mosaicType = t.type;
-        options->mosaic = intensity[0];
-        return true;
-    }
-    return false;
-}
-
 // The frame being processed, for the face detection lines (the callback runs inside the call).
 int gFrame = 0;
-
-void usage() {
-    std::fprintf(stderr,
-                 "usage: quon_sample [--input PATH] [--output PATH] [--frames N] [--buffer rgba|i420]\n"
-                 "                   [--models DIR]... [--face-detection] [--debug-landmarks] [--light]\n"
-                 "                   [--plain-egl] [--smooth N] [--segmentation] [--foreground]\n"
-                 "                   [--background PATH [--clip 0|1|2] | --background-blur N |\n"
-                 "                    --mosaic TYPE,N] [--chroma-key R,G,B] [--resources DIR]...\n"
-                 "                   [--whiten N] [--rosy N] [--filter PATH] [--filter-intensity N]\n"
-                 "                   [--pendant DIR] [--common DIR] [--output-every K]\n"
-                 "                   [--face-lift N] [--big-eyes N] [--small-mouth N] [--long-chin N]\n"
-                 "                   [--narrow-nose N] [--sharpen N] [--eyes N] [--teeth N]\n"
-                 "                   [--face-film PNG[,PNG...] | --uv-face-film PNG[,PNG...]] [--film-blend N]\n"
-                 "                   [--face-cutout PNG] [--makeup DIR [--makeup-intensity N]]\n"
-                 "  --input   PNG or JPEG to process (default: the bundled sample portrait)\n"
-                 "  --output  PNG to write (default: out.png)\n"
-                 "  --frames  number of frames to run (default: 3); the output holds the last one\n"
-                 "  --output-every  also write every K-th frame, as the output's name with the frame\n"
-                 "            number (out_0003.png), to look at an animation\n"
-                 "  --buffer  hand the frame over in memory, as RGBA or as I420, instead of as a\n"
-                 "            GL texture (default: texture)\n"
-                 "  --models  a model directory to load before the instance is made (repeatable)\n"
-                 "  --face-detection  switch face detection on and print the faces of every frame\n"
-                 "  --debug-landmarks  draw the face landmarks and face box over the frame (needs the\n"
-                 "            face models: --models DIR)\n"
-                 "  --light   light streaks over the face (needs the face models)\n"
-                 "  --plain-egl  make the host's GL context with plain EGL calls instead of the\n"
-                 "            library's context layer\n"
-                 "  --segmentation  portrait segmentation: the person mask into the output's alpha\n"
-                 "            (needs a segmentation model: --models DIR)\n"
-                 "  --foreground  tint the segmented person red (needs a segmentation model)\n"
-                 "  --smooth  skin smoothing at intensity N, 0-100 (limited to the skin the face models\n"
-                 "            find: --models DIR)\n"
-                 "  --background  an image (PNG or JPEG) put behind the person; the person is\n"
-                 "            segmented (needs a segmentation model) or, with --chroma-key, everything\n"
-                 "            but the key colour\n"
-                 "  --clip    how the background image is fitted: 0 stretched over the frame,\n"
-                 "            1 filling it, cropped centrally (default), 2 inside it, centred, with\n"
-                 "            black bars\n"
-                 "  --background-blur  the background blurred at intensity N, 0-100, the person sharp\n"
-                 "  --mosaic  the background as a mosaic of TYPE (triangle, square or hexagon) cells\n"
-                 "            at intensity N, 0-100 (10 to 100 pixels), e.g. --mosaic hexagon,50\n"
-                 "  --chroma-key  key out the colour R,G,B (0-255 each; a green screen: 0,255,0):\n"
-                 "            the background flags then put their background behind what is left\n"
-                 "  --resources  a resource directory to load before the instance is made: a\n"
-                 "            whitening, rosy or teeth table, or the common sticker resources such as\n"
-                 "            examples/data/resources/common (repeatable; default: the directories in\n"
-                 "            examples/data/resources)\n"
-                 "  --whiten  whitening at intensity N, 0-100, with the resources' whitening table\n"
-                 "  --rosy    rosy tint at intensity N, 0-100, with the resources' rosy table\n"
-                 "  --filter  a colour filter: a lookup-table image (8 x 8 squares of 64 x 64) or a\n"
-                 "            directory whose config.json names one (e.g. examples/data/filters/warm)\n"
-                 "  --filter-intensity  the colour filter's intensity, 0-100 (default: the filter's)\n"
-                 "  --pendant  the sticker in directory DIR, e.g. examples/data/stickers/soft_warm, or the\n"
-                 "            scripted examples/data/stickers/party\n"
-                 "  --common  the common sticker directory (with its config.json and the scripted\n"
-                 "            stickers' src/main.lua; default: examples/data/resources/common)\n"
-                 "  --face-lift, --big-eyes, --small-mouth, --long-chin, --narrow-nose\n"
-                 "            reshape the face at intensity N, 0-100, all in one pass (need the face\n"
-                 "            models: --models DIR)\n"
-                 "  --face-film  a face film played on the face, its frames drawn over the common\n"
-                 "            resources' res/normal_face.png (the bundled common resources, and\n"
-                 "            the face models)\n"
-                 "  --uv-face-film  a face film whose frames are drawn in the face mesh's texture layout,\n"
-                 "            e.g. examples/data/films/paint/frame_0.png (needs the face models)\n"
-                 "  --film-blend  the film's blend mode, 0-16 (default: 16, the frame over the face by\n"
-                 "            its alpha)\n"
-                 "  --face-cutout  write the first face cut out of the last frame, upright in a square on a\n"
-                 "            transparent background, to this PNG (needs the face models)\n"
-                 "  --makeup  the makeup package in directory DIR, e.g. examples/data/makeup/rose, placed\n"
-                 "            by the common resources' res/normal_face.png (needs the face models)\n"
-                 "  --makeup-intensity  the makeup's strength, 0-100, of the whole and of every part\n"
-                 "            (default: the filter's, 50 each)\n"
-                 "  --sharpen  sharpening at intensity N, 0-100\n"
-                 "  --eyes    eye brightening at intensity N, 0-100 (needs the face models)\n"
-                 "  --teeth   teeth whitening at intensity N, 0-100, with the resources' teeth table,\n"
-                 "            while the mouth is open (needs the face models)\n");
-}
-
-bool parse(int argc, char** argv, Options* options) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "quon_sample: %s needs a value\n", name);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        // An intensity option: a whole number 0..100.
-        auto percent = [&](const char* name, int* out) {
-            const char* v = value(name);
-            if (!v) return false;
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!end || *end != '\0' || end == v || n < 0 || n > 100) {
-                std::fprintf(stderr, "quon_sample: %s wants a number from 0 to 100, got '%s'\n", name, v);
-                return false;
-            }
-            *out = static_cast<int>(n);
-            return true;
-        };
-        // A count of frames: a whole number 1..100000.
-        auto count = [&](const char* name, int* out) {
-            const char* v = value(name);
-            if (!v) return false;
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!end || *end != '\0' || n < 1 || n > 100000) {
-                std::fprintf(stderr, "quon_sample: %s wants a positive number, got '%s'\n", name, v);
-                return false;
-            }
-            *out = static_cast<int>(n);
-            return true;
-        };
-        if (arg == "--input") {
-            const char* v = value("--input");
-            if (!v) return false;
-            options->input = v;
-        } else if (arg == "--output") {
-            const char* v = value("--output");
-            if (!v) return false;
-            options->output = v;
-        } else if (arg == "--frames") {
-            if (!count("--frames", &options->frames)) return false;
-        } else if (arg == "--output-every") {
-            if (!count("--output-every", &options->outputEvery)) return false;
-        } else if (arg == "--common") {
-            const char* v = value("--common");
-            if (!v) return false;
-            options->common = v;
-        } else if (arg == "--buffer") {
-            const char* v = value("--buffer");
-            if (!v) return false;
-            options->buffer = v;
-            if (options->buffer != "rgba" && options->buffer != "i420") {
-                std::fprintf(stderr, "quon_sample: --buffer wants rgba or i420, got '%s'\n", v);
-                return false;
-            }
-        } else if (arg == "--models") {
-            const char* v = value("--models");
-            if (!v) return false;
-            options->models.push_back(v);
-        } else if (arg == "--resources") {
-            const char* v = value("--resources");
-            if (!v) return false;
-            options->resources.push_back(v);
-        } else if (arg == "--pendant") {
-            const char* v = value("--pendant");
-            if (!v) return false;
-            options->pendant = v;
-        } else if (arg == "--face-detection") {
-            options->faceDetection = true;
-        } else if (arg == "--debug-landmarks") {
-            options->debugLandmarks = true;
-        } else if (arg == "--light") {
-            options->light = true;
-        } else if (arg == "--face-film" || arg == "--uv-face-film") {
-            const char* v = value(arg.c_str());
-            if (!v) return false;
-            options->filmType = arg == "--face-film" ? lumo::FilterType_FaceFilm : lumo::FilterType_UVFaceFilm;
-            options->filmFrames.clear();
-            std::string frames = v;
-            for (size_t start = 0, end; start <= frames.size(); start = end + 1) {
-                end = std::min(frames.find(',', start), frames.size());
-                if (end > start) options->filmFrames.push_back(frames.substr(start, end - start));
-            }
-        } else if (arg == "--makeup") {
-            const char* v = value("--makeup");
-            if (!v) return false;
-            options->makeup = v;
-        } else if (arg == "--makeup-intensity") {
-            if (!percent("--makeup-intensity", &options->makeupIntensity)) return false;
-        } else if (arg == "--face-cutout") {
-            const char* v = value("--face-cutout");
-            if (!v) return false;
-            options->faceCutout = v;
-        } else if (arg == "--film-blend") {
-            const char* v = value("--film-blend");
-            if (!v) return false;
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!end || *end != '\0' || end == v || n < 0 || n > 16) {
-                std::fprintf(stderr, "quon_sample: --film-blend wants a number from 0 to 16, got '%s'\n", v);
-                return false;
-            }
-            options->filmBlend = static_cast<int>(n);
-        } else if (arg == "--smooth") {
-            if (!percent("--smooth", &options->smooth)) return false;
-        } else if (int effect = effectFlag(arg); effect >= 0) {
-            if (!percent(kEffectFlags[effect].name, &options->effects[effect])) return false;
-        } else if (arg == "--whiten") {
-            if (!percent("--whiten", &options->whiten)) return false;
-        } else if (arg == "--rosy") {
-            if (!percent("--rosy", &options->rosy)) return false;
-        } else if (arg == "--filter-intensity") {
-            if (!percent("--filter-intensity", &options->filterIntensity)) return false;
-        } else if (arg == "--filter") {
-            const char* v = value("--filter");
-            if (!v) return false;
-            options->filter = v;
-        } else if (arg == "--plain-egl") {
-            options->plainEgl = true;
-        } else if (arg == "--segmentation") {
-            options->segmentation = true;
-        } else if (arg == "--foreground") {
-            options->foreground = true;
-        } else if (arg == "--background") {
-            const char* v = value("--background");
-            if (!v) return false;
-            options->background = v;
-        } else if (arg == "--clip") {
-            const char* v = value("--clip");
-            if (!v) return false;
-            const std::string clip = v;
-            if (clip != "0" && clip != "1" && clip != "2") {
-                std::fprintf(stderr, "quon_sample: --clip wants 0, 1 or 2, got '%s'\n", v);
-                return false;
-            }
-            options->clip = clip[0] - '0';
-        } else if (arg == "--background-blur") {
-            if (!percent("--background-blur", &options->backgroundBlur)) return false;
-        } else if (arg == "--mosaic") {
-            const char* v = value("--mosaic");
-            if (!v || !parseMosaic(v, options)) {
-                if (v) {
-                    std::fprintf(stderr,
-                                 "quon_sample: --mosaic wants TYPE,N (TYPE triangle, square or hexagon, N 0-100), "
-                                 "got '%s'\n",
-                                 v);
-                }
-                return false;
-            }
-        } else if (arg == "--chroma-key") {
-            const char* v = value("--chroma-key");
-            std::vector<int> rgb;
-            if (!v || !parseNumbers(v, 255, &rgb) || rgb.size() != 3) {
-                if (v) std::fprintf(stderr, "quon_sample: --chroma-key wants R,G,B, each 0-255, got '%s'\n", v);
-                return false;
-            }
-            options->chromaKey = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
-        } else if (arg == "--help" || arg == "-h") {
-            usage();
-            std::exit(0);
-        } else {
-            std::fprintf(stderr, "quon_sample: unknown option '%s'\n", arg.c_str());
-            return false;
-        }
-    }
-    const int backgrounds = !options->background.empty() + (options->backgroundBlur >= 0) + (options->mosaic >= 0);
-    if (backgrounds > 1) {
-        std::fprintf(stderr, "quon_sample: --background, --background-blur and --mosaic exclude one another\n");
-        return false;
-    }
-    if (options->clip >= 0 && options->background.empty()) {
-        std::fprintf(stderr, "quon_sample: --clip needs --background\n");
-        return false;
-    }
-    return true;
-}
 
 // Path lists go to the C functions as arrays of C strings.
 std::vector<const char*> cStrings(const std::vector<std::string>& paths) {
@@ -726,8 +356,10 @@ void addMakeup(lumo::ILumoEngine& engine, const Options& options) {
 }
 
 // Filters that no C function switches on, made through the handle's engine: the landmark debug
-// view, the light effect and the foreground tint, which stickers otherwise create (the first two
-// bring the face mesh with them), the face cut-out, a face film, and makeup with its package.
+// view, the light effect and the foreground tint, which stickers otherwise create, the face
+// cut-out, a face film, and makeup with its package. The debug view brings the face mesh with it;
+// the light and the cut-out only read its faces, so the face mesh comes first for them (as a
+// sticker lists it before them).
 void addEngineFilters(quon_effects_handle handle, const Options& options) {
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
@@ -736,6 +368,7 @@ void addEngineFilters(quon_effects_handle handle, const Options& options) {
         bool wanted;
         lumo::FilterType type;
     } filters[] = {{options.debugLandmarks, lumo::FilterType_Landmark},
+                   {options.light, lumo::FilterType_FaceMesh},
                    {options.light, lumo::FilterType_MogicLight},
                    {options.foreground, lumo::FilterType_Foreground},
                    {!options.faceCutout.empty(), lumo::FilterType_FaceMesh},
@@ -755,6 +388,8 @@ struct BackgroundFunctions {
     void (*enable)(quon_effects_handle, bool);
     void (*enableBackground)(quon_effects_handle, bool);
     void (*setPath)(quon_effects_handle, const char*, int);
+    void (*setTexture)(quon_effects_handle, int, const quon_effects_video_frame_param*, int);
+    void (*setForeground)(quon_effects_handle, const quon_effects_rect*);
     void (*enableBlur)(quon_effects_handle, bool);
     void (*setBlur)(quon_effects_handle, const quon_effects_blur_param*);
     void (*enableMosaic)(quon_effects_handle, bool);
@@ -765,6 +400,8 @@ const BackgroundFunctions kSegmentation = {
     quon_effects_enable_portrait_segmentation,
     quon_effects_enable_portrait_segmentation_background,
     quon_effects_set_portrait_segmentation_background_path,
+    quon_effects_set_portrait_segmentation_background_texture,
+    quon_effects_set_portrait_segmentation_foreground_position,
     quon_effects_enable_portrait_segmentation_background_blur,
     quon_effects_set_portrait_segmentation_background_blur_param,
     quon_effects_enable_portrait_segmentation_background_mosaic,
@@ -775,17 +412,40 @@ const BackgroundFunctions kChromaKey = {
     quon_effects_enable_chroma_key,
     quon_effects_enable_chroma_key_background,
     quon_effects_set_chroma_key_background_path,
+    quon_effects_set_chroma_key_background_texture,
+    quon_effects_set_chroma_key_foreground_position,
     quon_effects_enable_chroma_key_background_blur,
     quon_effects_set_chroma_key_background_blur_param,
     quon_effects_enable_chroma_key_background_mosaic,
     quon_effects_set_chroma_key_background_mosaic_param,
 };
 
+// A picture of the host's own in a GL texture: the --background-texture image.
+struct HostPicture {
+    GLuint texture = 0;
+    int width = 0, height = 0;
+};
+
+HostPicture loadPicture(const std::string& path) {
+    HostPicture picture;
+    int channels = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 4);
+    if (!rgba) {
+        std::fprintf(stderr, "quon_sample: cannot read image '%s': %s\n", path.c_str(),
+                     stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+        return picture;
+    }
+    picture.texture = makeTexture(picture.width, picture.height);
+    fillTexture(picture.texture, rgba, picture.width, picture.height);
+    stbi_image_free(rgba);
+    return picture;
+}
+
 // Portrait segmentation or, with --chroma-key, the chroma key, with the background flags'
-// background behind the person.
-void setBackgroundEffect(quon_effects_handle handle, const Options& options) {
+// background behind the person; `picture` is the --background-texture image.
+void setBackgroundEffect(quon_effects_handle handle, const Options& options, const HostPicture& picture) {
     const bool keyed = options.chromaKey >= 0;
-    const bool background = !options.background.empty() || options.backgroundBlur >= 0 || options.mosaic >= 0;
+    const bool background = options.anyBackground();
     // The background and the tint go behind (or onto) the segmented person unless she is keyed.
     if (options.segmentation || ((background || options.foreground) && !keyed)) kSegmentation.enable(handle, true);
     if (!keyed && !background) return;
@@ -796,11 +456,22 @@ void setBackgroundEffect(quon_effects_handle handle, const Options& options) {
         quon_effects_set_chroma_key_param(handle, &key);
     }
     effect.enable(handle, true);
-    if (!options.background.empty()) {
-        // The SDK's background modes run the other way round from the clip types.
-        const int clipToMode[] = {2, 1, 0};
-        effect.setPath(handle, options.background.c_str(), clipToMode[options.clip >= 0 ? options.clip : 1]);
+    // The SDK's background modes run the other way round from the clip types.
+    const int clipToMode[] = {2, 1, 0};
+    const int mode = clipToMode[options.clip >= 0 ? options.clip : 1];
+    if (!options.background.empty() || picture.texture) {
+        if (picture.texture) {
+            const quon_effects_video_frame_param param{picture.width, picture.height, kSdkRgba};
+            effect.setTexture(handle, static_cast<int>(picture.texture), &param, mode);
+        } else {
+            effect.setPath(handle, options.background.c_str(), mode);
+        }
         effect.enableBackground(handle, true);
+        if (!options.foregroundRect.empty()) {
+            const std::vector<int>& r = options.foregroundRect;
+            const quon_effects_rect rect{r[0], r[1], r[2], r[3]};
+            effect.setForeground(handle, &rect);
+        }
     } else if (options.backgroundBlur >= 0) {
         quon_effects_blur_param blur{options.backgroundBlur};
         effect.setBlur(handle, &blur);
@@ -816,11 +487,13 @@ void setBackgroundEffect(quon_effects_handle handle, const Options& options) {
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, &options)) {
-        usage();
+    if (!parseOptions(argc, argv, &options)) {
+        printUsage(stderr);
         return 2;
     }
     setenv("EGL_PLATFORM", "surfaceless", 0);
+    // Clock-driven effects then look the same in every run.
+    if (options.fixedClockMs >= 0) lumo::setFixedTimeMs(options.fixedClockMs);
 
     int width = 0, height = 0, channels = 0;
     unsigned char* image = stbi_load(options.input.c_str(), &width, &height, &channels, 4);
@@ -841,6 +514,13 @@ int main(int argc, char** argv) {
     // row order too, and the read-back below keeps that order. Buffers keep it as well.
     GLuint texture = options.buffer.empty() ? makeTexture(width, height) : 0;
 
+    const HostPicture backgroundPicture = options.backgroundTexture.empty() ? HostPicture{}
+                                                                            : loadPicture(options.backgroundTexture);
+    if (!options.backgroundTexture.empty() && !backgroundPicture.texture) {
+        stbi_image_free(image);
+        return 1;
+    }
+
     if (!options.models.empty()) {
         std::vector<const char*> paths = cStrings(options.models);
         quon_effects_set_models(paths.data(), static_cast<int>(paths.size()));
@@ -851,6 +531,10 @@ int main(int argc, char** argv) {
         std::vector<const char*> paths = cStrings(resources);
         quon_effects_set_resources(paths.data(), static_cast<int>(paths.size()));
     }
+    if (!options.advancedConfig.empty()) {
+        const quon_effects_advanced_config config{options.advancedConfig.c_str()};
+        quon_effects_set_advanced_config(&config);
+    }
     quon_effects_handle handle = nullptr;
     quon_effects_create(&handle);
     quon_register_error_callback(handle, onError);
@@ -859,34 +543,19 @@ int main(int argc, char** argv) {
         quon_effects_enable_face_detection(handle, true);
     }
     // Effects before the environment: kept, and applied when it is made.
-    if (options.smooth >= 0) {
-        quon_effects_smooth_param smooth{options.smooth};
-        quon_effects_set_smooth_param(handle, &smooth);
-        quon_effects_enable_smooth(handle, true);
+    for (int effect = 0; effect < kIntensityEffectCount; ++effect) {
+        if (options.intensities[effect] < 0) continue;
+        kIntensityEffects[effect].set(handle, options.intensities[effect]);
+        kIntensityEffects[effect].enable(handle, true);
     }
     // Set before the environment exists, the sticker is applied as it comes up.
     if (!options.pendant.empty()) quon_effects_set_pendant(handle, options.pendant.c_str());
-    for (int effect = 0; effect < kEffectFlagCount; ++effect) {
-        if (options.effects[effect] < 0) continue;
-        kEffectFlags[effect].set(handle, options.effects[effect]);
-        kEffectFlags[effect].enable(handle, true);
-    }
-    if (options.whiten >= 0) {
-        quon_effects_whiten_param whiten{options.whiten};
-        quon_effects_set_whiten_param(handle, &whiten);
-        quon_effects_enable_whiten(handle, true);
-    }
-    if (options.rosy >= 0) {
-        quon_effects_rosy_param rosy{options.rosy};
-        quon_effects_set_rosy_param(handle, &rosy);
-        quon_effects_enable_rosy(handle, true);
-    }
     if (options.filterIntensity >= 0) {
         quon_effects_filter_param filter{options.filterIntensity};
         quon_effects_set_filter_param(handle, &filter);
     }
     if (!options.filter.empty()) quon_effects_set_filter(handle, options.filter.c_str());
-    setBackgroundEffect(handle, options);
+    setBackgroundEffect(handle, options, backgroundPicture);
     quon_effects_init_env(handle, width, height);
     addEngineFilters(handle, options);
 
@@ -917,6 +586,8 @@ int main(int argc, char** argv) {
         quon_effects_destroy(&handle);
     }
     stbi_image_free(image);
+    // The host's background picture stays until the instance is gone.
+    if (backgroundPicture.texture) glDeleteTextures(1, &backgroundPicture.texture);
 
     if (!writePicture(options.output, pixels.data(), width, height)) return 1;
     std::printf("input %s (%d x %d) as %s, %d frames, %.2f ms per frame, wrote %s\n", options.input.c_str(), width,

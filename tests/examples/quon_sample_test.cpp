@@ -35,7 +35,29 @@ protected:
         return lumotest::loadPng(out.string());
     }
 
+    // A 160 x 120 green screen with a red disc in the middle, written to the test's directory;
+    // the flags that key it.
+    std::string keyedScreen() {
+        lumotest::Image screen(160, 120);
+        lumotest::fillRect(&screen, 0, 0, 160, 120, lumotest::Rgba{0, 255, 0, 255});
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x)
+                if ((x - 80) * (x - 80) + (y - 60) * (y - 60) < 30 * 30) screen.set(x, y, red);
+        const std::string input = (dir / "screen.png").string();
+        EXPECT_TRUE(lumotest::writePng(input, screen));
+        return "--input '" + input + "' --chroma-key 0,255,0 ";
+    }
+    // A plain blue background image; its path.
+    std::string writeSky() {
+        lumotest::Image sky(16, 16);
+        lumotest::fillRect(&sky, 0, 0, 16, 16, blue);
+        const std::string image = (dir / "sky_image.png").string();
+        EXPECT_TRUE(lumotest::writePng(image, sky));
+        return image;
+    }
+
     const fs::path dir = fs::temp_directory_path() / ("quon-sample-" + std::to_string(::getpid()));
+    const lumotest::Rgba red{220, 40, 40, 255}, blue{40, 90, 230, 255};
 };
 
 TEST_F(SampleHost, LastFrameOfSeveralIsTheFirstFrame) {
@@ -108,17 +130,9 @@ TEST_F(SampleHost, ScriptedStickerFramesCanBeWrittenEveryKthFrame) {
 // A green screen keyed out with --chroma-key: each background flag puts its background behind the
 // red disc, which stays as it is.
 TEST_F(SampleHost, ChromaKeyFlagsPutTheirBackgroundBehindWhatIsLeft) {
-    lumotest::Image screen(160, 120), sky(16, 16);
-    lumotest::fillRect(&screen, 0, 0, 160, 120, lumotest::Rgba{0, 255, 0, 255});
-    const lumotest::Rgba red{220, 40, 40, 255}, blue{40, 90, 230, 255}, black{0, 0, 0, 255};
-    for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 160; ++x)
-            if ((x - 80) * (x - 80) + (y - 60) * (y - 60) < 30 * 30) screen.set(x, y, red);
-    lumotest::fillRect(&sky, 0, 0, 16, 16, blue);
-    const std::string input = (dir / "screen.png").string(), image = (dir / "sky_image.png").string();
-    ASSERT_TRUE(lumotest::writePng(input, screen));
-    ASSERT_TRUE(lumotest::writePng(image, sky));
-    const std::string keyed = "--input '" + input + "' --chroma-key 0,255,0 ";
+    const std::string image = writeSky();
+    const std::string keyed = keyedScreen();
+    const lumotest::Rgba black{0, 0, 0, 255};
     for (const char* clip : {"0", "1", "2"}) {
         SCOPED_TRACE(clip);
         const lumotest::Image out = run(keyed + "--background '" + image + "' --clip " + clip, "keyed_over_sky");
@@ -141,7 +155,10 @@ TEST_F(SampleHost, ContradictoryOrMalformedBackgroundFlagsAreRefused) {
     for (const char* flags : {"--background a.png --background-blur 20", "--background-blur 20 --mosaic square,20",
                               "--clip 1", "--clip 3 --background a.png", "--mosaic circle,20", "--mosaic square",
                               "--mosaic square,101", "--chroma-key 0,255", "--chroma-key 0,256,0",
-                              "--background-blur x", "--segment"}) {
+                              "--background-blur x", "--segment", "--background a.png --background-texture a.png",
+                              "--foreground-rect 0,0,10,10", "--background a.png --foreground-rect 0,0,10",
+                              "--background a.png --foreground-rect 0,0,0,10", "--fixed-clock -1",
+                              "--fixed-clock soon", "--frames 0", "--smooth"}) {
         SCOPED_TRACE(flags);
         const std::string command = "EGL_PLATFORM=surfaceless '" LUMO_BINARY_DIR "/examples/quon_sample' " +
                                     std::string(flags) + " --output '" + (dir / "refused.png").string() +
@@ -204,4 +221,65 @@ TEST_F(SampleHost, FaceCutoutFlagWritesTheFaceSquare) {
     EXPECT_EQ(square.at(135, 135).a, 255);
     EXPECT_EQ(square.at(0, 0).a, 0);
     EXPECT_EQ(square.at(269, 269).a, 0);
+}
+
+// The light streaks need the face mesh, which the sample host makes for them; at one fixed clock
+// two runs draw the same streaks.
+TEST_F(SampleHost, LightFlagDrawsStreaksOverHerFaceAtTheFixedClock) {
+    std::string why;
+    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
+    const std::string models = "--models '" + lumotest::realModelsDir() + "/FaceDetection' --fixed-clock 5000 ";
+    const lumotest::Image plain = run(models, "light_plain");
+    const lumotest::Image lit = run(models + "--light", "light_on");
+    const lumotest::Image again = run(models + "--light", "light_again");
+    ASSERT_EQ(plain.width, 512);
+    ASSERT_EQ(lit.width, 512);
+    EXPECT_GT(lumotest::maxChannelDifference(plain, lit), 64) << "the light streaks over her face";
+    EXPECT_EQ(lit.at(20, 500), plain.at(20, 500));
+    EXPECT_EQ(lumotest::maxChannelDifference(lit, again), 0);
+}
+
+// A green screen with a red disc in the middle: a background handed over as the host's texture
+// looks as the same image handed over as a file, and --foreground-rect draws what is left into
+// its rectangle.
+TEST_F(SampleHost, BackgroundTextureAndForegroundRectangle) {
+    const std::string image = writeSky();
+    const std::string keyed = keyedScreen();
+    const lumotest::Image file = run(keyed + "--background '" + image + "'", "file");
+    const lumotest::Image texture = run(keyed + "--background-texture '" + image + "'", "texture");
+    ASSERT_EQ(file.width, 160);
+    ASSERT_EQ(texture.width, 160);
+    EXPECT_EQ(file.at(80, 60), red);
+    EXPECT_EQ(file.at(5, 60), blue);
+    EXPECT_EQ(lumotest::maxChannelDifference(file, texture), 0);
+
+    // The frame drawn into the top left quarter: the disc's middle moves there.
+    const lumotest::Image moved =
+        run(keyed + "--background-texture '" + image + "' --foreground-rect 0,0,80,60", "moved");
+    ASSERT_EQ(moved.width, 160);
+    EXPECT_EQ(moved.at(40, 30), red);
+    EXPECT_EQ(moved.at(80, 60), blue);
+    EXPECT_EQ(moved.at(120, 90), blue);
+}
+
+// The advanced configuration reaches the library: with "performance=true;" the smoothing without
+// a skin mask runs, which needs no face models.
+TEST_F(SampleHost, AdvancedConfigurationSelectsTheCheaperSmoothing) {
+    const lumotest::Image plain = run("", "smooth_plain");
+    const lumotest::Image cheap = run("--advanced-config 'performance=true;' --smooth 100", "smooth_cheap");
+    ASSERT_EQ(plain.width, 512);
+    ASSERT_EQ(cheap.width, 512);
+    EXPECT_GT(lumotest::maxChannelDifference(plain, cheap), 16);
+}
+
+TEST_F(SampleHost, VersionAndHelp) {
+    const std::string sample = "'" LUMO_BINARY_DIR "/examples/quon_sample' ";
+    for (const char* flag : {"--version", "--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        const int status = std::system((sample + flag + " > '" + (dir / "printed.txt").string() + "'").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string printed = lumotest::readFileBytes((dir / "printed.txt").string());
+        EXPECT_NE(printed.find(std::string(flag) == "--version" ? "quon_effects 1." : "--smooth N"), std::string::npos)
+            << printed;
+    }
 }

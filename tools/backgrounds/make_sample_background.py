@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the sample background, a 960 x 540 landscape for the background flags: a sky from deep
-to pale blue with a low sun and a few soft clouds, two ranges of green hills and a row of fence
-posts, so that the crop and the scale of each fit can be seen.
+"""Writes the sample backgrounds into a directory:
+- hills.png, a 960 x 540 landscape for the background flags: a sky from deep to pale blue with a
+  low sun and a few soft clouds, two ranges of green hills and a row of fence posts, so that the
+  crop and the scale of each fit can be seen;
+- green.png, 64 x 64 of pure green (0, 255, 0), to put a green screen behind the portrait for the
+  chroma key.
 
-    python3 tools/backgrounds/make_sample_background.py examples/data/backgrounds/hills.png"""
+    python3 tools/backgrounds/make_sample_background.py examples/data/backgrounds"""
 import math
 import os
 import sys
@@ -45,9 +48,10 @@ def pixel(x, y):
 
 def main():
     if len(sys.argv) != 2:
-        sys.exit("usage: make_sample_background.py OUT.png")
+        sys.exit("usage: make_sample_background.py DIR")
     rows = [[c for x in range(WIDTH) for c in pixel(x, y)] for y in range(HEIGHT)]
-    write_rgba_png(sys.argv[1], WIDTH, HEIGHT, rows)
+    write_rgba_png(os.path.join(sys.argv[1], "hills.png"), WIDTH, HEIGHT, rows)
+    write_rgba_png(os.path.join(sys.argv[1], "green.png"), 64, 64, [[0, 255, 0, 255] * 64] * 64)
 
 
 if __name__ == "__main__":
