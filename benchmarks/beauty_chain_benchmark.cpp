@@ -1,8 +1,8 @@
 // The realistic beauty chain through the C functions with the real models, at 1280 x 720: skin
 // smoothing, whitening, face lift and big eyes, a lookup table, a background image behind the
-// segmented person and a sticker, all at once, on the sample portrait scaled into a landscape
-// frame (a fresh copy of it every frame, as a camera delivers them). Beside it one bare
-// full-frame copy pass, timed alternately in the same loop.
+// segmented person and the scripted sample sticker party, all at once, on the sample portrait
+// scaled into a landscape frame (a fresh copy of it every frame, as a camera delivers them).
+// Beside it one bare full-frame copy pass, timed alternately in the same loop.
 //
 // Counters: frame_ms (median of quon_effects_process_texture), frame_max_ms, copy_ms (median of
 // the copy) and ratio = frame / copy.
@@ -42,8 +42,6 @@ namespace {
 using lumobench::Clock;
 using lumobench::msSince;
 
-constexpr const char* kNamePrefix = "lumo:filter:";
-
 // Render times of the filters by name, from the engine's render log lines, while switched on.
 class FilterTimes : public lumo::ILog {
 public:
@@ -61,10 +59,11 @@ public:
             mStarted = now;
             return;
         }
-        const char* name = std::strchr(finish, '=') + 1;
-        if (std::strncmp(name, kNamePrefix, std::strlen(kNamePrefix)) == 0) name += std::strlen(kNamePrefix);
-        mMs[std::string(name, std::strcspn(name, ","))] +=
-            std::chrono::duration<double, std::milli>(now - mStarted).count();
+        // "lumo:filter:SegmentFilter, input=..." is listed as "SegmentFilter".
+        std::string name(finish + std::strlen("Filter::render name="));
+        name = name.substr(0, name.find(','));
+        name = name.substr(name.rfind(':') + 1);
+        mMs[name] += std::chrono::duration<double, std::milli>(now - mStarted).count();
     }
     void setOn(bool on) { mOn = on; }
     std::map<std::string, double> times() {
@@ -144,7 +143,7 @@ void BM_BeautyChainBesideCopy(benchmark::State& state) {
     quon_effects_enable_portrait_segmentation(handle, true);
     quon_effects_set_portrait_segmentation_background_path(handle, (data + "/backgrounds/hills.png").c_str(), 1);
     quon_effects_enable_portrait_segmentation_background(handle, true);
-    quon_effects_set_pendant(handle, (data + "/stickers/light").c_str());
+    quon_effects_set_pendant(handle, (data + "/stickers/party").c_str());
     quon_effects_init_env(handle, width, height);
 
     const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());

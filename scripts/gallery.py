@@ -129,10 +129,13 @@ ENTRIES = [
           "The bundled sticker soft_warm: smoothing at 40 and the warm table at 80.", crop=FACE_CROP),
     Entry("sticker_colour", "Sticker: colour", "--pendant examples/data/stickers/colour",
           "The bundled sticker colour: its own cool table at 70."),
+    Entry("sticker_party", "Sticker: party (scripted)", FACE + " --pendant examples/data/stickers/party" + CLOCK,
+          "The bundled scripted sticker party on the 2D game engine: a warm glow over the edges, her face cut "
+          "out on a card, cheeks and whiskers from a face film and a star on the tip of her nose."),
     Entry("beauty_chain", "A realistic beauty chain",
           FACE + " " + SEGMENTATION + " --smooth 70 --whiten 40 --face-lift 40 --big-eyes 30 "
           "--filter examples/data/filters/warm --filter-intensity 60 "
-          "--background examples/data/backgrounds/hills.png --pendant examples/data/stickers/light" + CLOCK,
+          "--background examples/data/backgrounds/hills.png --pendant examples/data/stickers/party" + CLOCK,
           "Smoothing, whitening, face lift, big eyes, a lookup table, a background and a sticker together."),
 ]
 
