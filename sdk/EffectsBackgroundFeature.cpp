@@ -93,6 +93,7 @@ void EffectsBackgroundFeature::tryCreate() {
     if (!enabled) send(Aspect_Switch);
     if (mKind.createdLine) {
         std::printf(mKind.createdLine, separatingResult, backgroundResult);
+        std::putchar('\n');
         send(Aspect_Modes);
     }
     send(Aspect_Source);

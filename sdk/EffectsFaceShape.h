@@ -18,7 +18,7 @@ class EffectsBigEyes : public EffectsSingleFilter {
 public:
     explicit EffectsBigEyes(std::weak_ptr<lumo::ILumoEngine> engine)
         : EffectsSingleFilter(std::move(engine),
-                              {lumo::FilterType_BigEye, "[DEBUG] create lumo big eyes filter: %d\n", nullptr}) {}
+                              {lumo::FilterType_BigEye, "[DEBUG] create lumo big eyes filter: %d", nullptr}) {}
 };
 
 // Small mouth, type 3051.

@@ -22,7 +22,10 @@ void EffectsSingleFilter::tryCreate() {
     if (!environment) return;
     int result = -1;
     std::shared_ptr<lumo::IFilterRef> created = createFilter(mKind.type, &result);
-    if (mKind.createdLine) std::printf(mKind.createdLine, result);
+    if (mKind.createdLine) {
+        std::printf(mKind.createdLine, result);
+        std::putchar('\n');
+    }
     bool kept = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -49,7 +52,7 @@ void EffectsSingleFilter::enable(bool on, const std::function<void()>& alongside
         mEnabled = on;
         pending = state() == State_Pending;
     }
-    if (mKind.enableLine) std::printf("%s", mKind.enableLine);
+    if (mKind.enableLine) std::puts(mKind.enableLine);
     if (pending) tryCreate();
     if (auto current = handle()) onHandle(*current);
     sendEnable();

@@ -18,6 +18,7 @@ class EffectsSingleFilter : public EffectsFeature {
 public:
     struct Kind {
         lumo::FilterType type;
+        // Each printed to standard output as a line of its own.
         const char* createdLine;  // printf format taking createFilter's result, or null
         const char* enableLine;   // printed by enable, or null
     };

@@ -250,7 +250,7 @@ TEST_F(ChromaKeyTest, CreationPrintsItsLineAndReplaysInItsOwnOrder) {
     testing::internal::CaptureStdout();
     controller->onEngineReady();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[DEBUG] create chroma key filter: 4011, background filter: 4013");
+              "[DEBUG] create chroma key filter: 4011, background filter: 4013\n");
     EXPECT_EQ(take(), (Calls{"create 4011", "create 4013", "create 4015", "create 4014", "4013 enable 0",
                              "4015 enable 0", "4014 enable 1", "4013 enable 0", "4015 enable 0", "4014 enable 1",
                              "4013 foreground 1,2,3,4", "4015 intensity 70", "4011 border 30", "4011 key 16711680",

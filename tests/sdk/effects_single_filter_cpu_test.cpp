@@ -39,7 +39,7 @@ TEST_F(EffectsSingleFilterTest, IntensityBeforeEnableAfterTheEnvironment) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(engine.take(), (Calls{"create 3002", "intensity 60", "enable 1"}));
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Created);
-    EXPECT_EQ(out, "[Debug] EffectsSmooth::enable[DEBUG] create lumo smooth filter: 0");
+    EXPECT_EQ(out, "[Debug] EffectsSmooth::enable\n[DEBUG] create lumo smooth filter: 0\n");
 }
 
 TEST_F(EffectsSingleFilterTest, EnabledBeforeTheEnvironmentCreatesNothingUntilItIsReady) {
