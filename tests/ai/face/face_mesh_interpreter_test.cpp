@@ -307,6 +307,62 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedUprightAndMappedBack) {
     }
 }
 
+// A sensor-oriented landscape buffer may hold its face with the top of the head to the right,
+// which the first upright copy shows upside down. After a detection that found no face the copy
+// is turned the other way: the face is found upright there and mapped back, and later detections
+// keep that turn (one run, no second one on the frame as it is).
+TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceTurnsTheNextCopyTheOtherWay) {
+    Image frame = blackFrame(320, 192);
+    // Columns 128-160, rows 64-96: in the copy turned the other way (192 x 320) that is cell (3, 5).
+    lumotest::fillRect(&frame, 128, 64, 160, 96, kGreen);
+    const Dot dot{152, 80};
+    drawDot(&frame, dot);
+    struct Step {
+        const char* name;
+        Image frame;
+        double ms;
+        std::vector<std::string> runs;  // the sizes detected on, in order
+        int faces;
+    };
+    const Step steps[] = {
+        {"no face: both runs find nothing", blackFrame(320, 192), 50000.0, {"192 x 320", "320 x 192"}, 0},
+        {"the face, on the copy turned the other way", frame, 50100.0, {"192 x 320"}, 1},
+        {"tracked", frame, 50200.0, {}, 1},
+        {"detected again a second later, on the same turn", frame, 51300.0, {"192 x 320"}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        lumotest::LogCapture log;
+        lumo::FaceLandmarkResult out;
+        bool detected = false;
+        ASSERT_EQ(invoke(step.frame, step.ms, &out, &detected), 0);
+        std::vector<std::string> runs;
+        for (const auto& record : log.records()) {
+            const std::string prefix = "FaceMeshInterpreter: detect on ";
+            const size_t at = record.message.find(prefix);
+            if (at != std::string::npos) runs.push_back(record.message.substr(at + prefix.size()));
+        }
+        EXPECT_EQ(runs, step.runs);
+        ASSERT_EQ(out.faceCount, step.faces);
+        if (step.faces == 0) continue;
+        if (detected) {
+            ASSERT_EQ(detect.faceCount, 1);
+            const lumo::FaceDetectBox& box = detect.faces[0];
+            EXPECT_NEAR(box.x0, 128, 1.0);
+            EXPECT_NEAR(box.x1, 160, 1.0);
+            EXPECT_NEAR(box.y0, lumotest::faceYOfRow(64, 192), 1.0);
+            EXPECT_NEAR(box.y1, lumotest::faceYOfRow(96, 192), 1.0);
+            // The copy's eyes come back on column 152, right eye above the left.
+            EXPECT_NEAR(box.keyPoints[0][0], 152, 1.0);
+            EXPECT_NEAR(box.keyPoints[0][1], lumotest::faceYOfRow(72, 192), 1.0);
+            EXPECT_NEAR(box.keyPoints[1][0], 152, 1.0);
+            EXPECT_NEAR(box.keyPoints[1][1], lumotest::faceYOfRow(88, 192), 1.0);
+            EXPECT_NEAR(box.rollAngle, kPi / 2, 1e-3);
+        }
+        expectMeshOn(out.faces[0], dot, 192);
+    }
+}
+
 // Detection runs on the upright copy of a landscape frame, and once more on the frame as it is
 // only when the copy holds no face: twice at most, also on frames without a face at all.
 TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedAsItIsWhenTheCopyHoldsNoFace) {
@@ -509,6 +565,54 @@ TEST_F(FaceMeshInterpreterTest, RealModelsFindUprightAndSidewaysFacesInLandscape
             EXPECT_NEAR(face.region.centerX, c.width / 2.0, tolerance);
             EXPECT_NEAR(face.region.centerY, lumotest::faceYOfRow(c.height / 2.0, c.height), tolerance);
         }
+    }
+}
+
+// A sensor-oriented landscape buffer holds its face on its side, the top of the head to either
+// side as the sensor lies. A face too small for the detector to find on its side or upside down
+// is found on the second frame at the latest, once the copy is turned the way that sets it
+// upright, and tracked from then on.
+TEST_F(FaceMeshInterpreterTest, RealModelsFindASidewaysFaceInALandscapeFrameEitherWayRound) {
+    RealModelRun real(1280, 1280);
+    std::string why;
+    if (!real.init(&why)) GTEST_SKIP() << why;
+    const Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
+    struct Case {
+        const char* name;
+        double scale;
+        int quarterTurns;
+    };
+    const Case cases[] = {
+        {"head left, x2", 2.0, 1},
+        {"head right, x2", 2.0, -1},
+        {"head left, x1.6", 1.6, 1},
+        {"head right, x1.6", 1.6, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image image = portraitFrame(portrait, 1280, 720, c.scale, c.quarterTurns);
+        GLuint id = lumotest::uploadTexture(image);
+        textures.push_back(id);
+        const lumo::LumoTexture frame(static_cast<int>(id), 1280, 720, 0);
+        real.context->runOnThread([&] { real.interpreter.reset(); });
+        int firstFound = -1;
+        for (int i = 0; i < 5; ++i) {
+            lumo::setFixedTimeMs(50000.0 + 40.0 * i);
+            lumo::FaceLandmarkResult out;
+            detect.faceCount = kNotDetected;
+            ASSERT_EQ(real.invoke(frame, &detect, &out), 0);
+            if (out.faceCount == 0) {
+                EXPECT_EQ(firstFound, -1) << "frame " << i << ": a found face is tracked";
+                continue;
+            }
+            if (firstFound < 0) firstFound = i;
+            ASSERT_EQ(out.faceCount, 1);
+            EXPECT_GE(out.faces[0].score, 10.0f) << "frame " << i;
+            EXPECT_NEAR(out.faces[0].region.centerX, 640.0, 0.04 * 1280) << "frame " << i;
+            EXPECT_NEAR(out.faces[0].region.centerY, lumotest::faceYOfRow(360.0, 720), 0.04 * 1280) << "frame " << i;
+        }
+        EXPECT_GE(firstFound, 0) << "the face is found";
+        EXPECT_LE(firstFound, 1) << "on the second frame at the latest";
     }
 }
 

@@ -212,8 +212,14 @@ void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {
         // A sensor-oriented buffer holds its face on its side, which the turn sets upright. A
         // webcam or video frame holds it upright, which the turn lays down where the detector
         // may find nothing: such a frame is detected again as it is.
-        const int rc = detectOnTurnedCopy(detect);
-        if (rc != 0 || detect->faceCount > 0) return;
+        if (detectOnTurnedCopy(detect) != 0 || detect->faceCount > 0) return;
+        // A sensor may lie either way round, and the copy shows a face lying the other way upside
+        // down, where the detector finds nothing: after a frame without a face the next detection
+        // turns the copy the other way. A found face keeps the turn that found it.
+        if (detectOn(image, detect) == 0 && detect->faceCount <= 0) {
+            copyTurn = copyTurn == TurnedCopy::HeadLeftUp ? TurnedCopy::HeadRightUp : TurnedCopy::HeadLeftUp;
+        }
+        return;
     }
     detectOn(image, detect);
 }
@@ -231,16 +237,16 @@ int FaceMeshInterpreter::detectOnTurnedCopy(FaceDetectResult* detect) {
     const LumoTexture& copy = rotated.ensure(image.height, image.width);
     const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
     bind_fbo(static_cast<GLuint>(copy.id), frameBuffer);
-    // The standard quad with this matrix transposes the frame (a quarter turn and a flip);
-    // mapFromTurnedCopy undoes exactly that.
+    // The standard quad with this matrix transposes the frame (a quarter turn and a flip) about
+    // the diagonal of `copyTurn`; mapFromTurnedCopy undoes exactly that.
     Matrix4 turn;
-    turn.rotate(90.0f, 0.0f, 0.0f, 1.0f);
+    turn.rotate(copyTurn == TurnedCopy::HeadLeftUp ? 90.0f : -90.0f, 0.0f, 0.0f, 1.0f);
     FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, copy.width, copy.height, turn.m);
     bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
     const int rc = detectOn(copy, detect);
     if (rc != 0) return rc;
     for (int i = 0; i < clampFaceCount(detect->faceCount); ++i) {
-        FaceModelGeometry::mapFromTurnedCopy(&detect->faces[i], copy.width, copy.height);
+        FaceModelGeometry::mapFromTurnedCopy(&detect->faces[i], copy.width, copy.height, copyTurn);
     }
     return rc;
 }
@@ -276,6 +282,7 @@ void FaceMeshInterpreter::compute3dFacePos(FaceLandmark* out, const FaceLandmark
 void FaceMeshInterpreter::reset() {
     lastResult.faceCount = 0;
     lastDetectTime = -1.0;
+    copyTurn = TurnedCopy::HeadLeftUp;
     rotated.release();
 }
 

@@ -58,8 +58,8 @@ public:
     int invoke(const LumoTexture& image, const LumoTexture& work, FaceDetectResult* detect,
                FaceLandmarkResult* out) override;
 
-    // Forgets the tracked faces so that the next invoke detects; drops the upright copy. On the
-    // render thread.
+    // Forgets the tracked faces so that the next invoke detects; drops the upright copy and turns
+    // it back to the head-left turn. On the render thread.
     void reset();
 
     // Places the mesh `raw` (points over the crop of `region`) in frame pixels and sets the
@@ -113,6 +113,7 @@ private:
     FaceLandmarkResult lastResult;  // faces of the previous invoke: the tracked faces
     std::shared_ptr<LumoContext> context;
     OwnedTexture rotated;  // landscape frames are detected on this upright copy first
+    TurnedCopy copyTurn = TurnedCopy::HeadLeftUp;  // which way `rotated` is turned
     OwnedTexture ownWork;  // for callers whose work texture is smaller than a model input
 };
 

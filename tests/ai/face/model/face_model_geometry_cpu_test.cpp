@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ai/face/model/FaceModelGeometry.h"
 #include "ai/face/model/FaceModelInput.h"
@@ -111,50 +112,71 @@ TEST(FaceModelGeometry, RecountMapsCornersAndAllKeyPoints) {
     }
 }
 
-// The upright copy of a 320 x 192 frame is 192 x 320, the frame transposed. A face the detector
-// sees upright there lies on its side in the frame: its box, all its key points and its roll come
-// back in the frame's pixels, and the roll levels its mesh crop.
+// The upright copies of a 320 x 192 frame are 192 x 320, the frame transposed about either
+// diagonal. A face the detector sees upright there lies on its side in the frame: its box, all
+// its key points and its roll come back in the frame's pixels, and the roll levels its mesh crop.
 TEST(FaceModelGeometry, TurnedCopyBoxComesBackInFramePixels) {
     const int copyWidth = 192, copyHeight = 320, frameWidth = 320, frameHeight = 192;
-    FaceDetectBox box;
-    box.x0 = 60.0f, box.y0 = 250.0f, box.x1 = 140.0f, box.y1 = 150.0f;  // 80 wide, 100 high
     const float copyPoints[6][2] = {{80, 220}, {120, 220}, {100, 200}, {100, 170}, {62, 215}, {100, 200}};
-    for (int j = 0; j < 6; ++j) box.keyPoints[j][0] = copyPoints[j][0], box.keyPoints[j][1] = copyPoints[j][1];
-    box.rollAngle = 0.0f;  // level in the copy
-    FaceModelGeometry::mapFromTurnedCopy(&box, copyWidth, copyHeight);
-
-    // Copy (x, y) is frame (320 - y, 192 - x): the first corner stays first, width and height trade.
-    EXPECT_FLOAT_EQ(box.x0, 70.0f);
-    EXPECT_FLOAT_EQ(box.y0, 132.0f);
-    EXPECT_FLOAT_EQ(box.x1, 170.0f);
-    EXPECT_FLOAT_EQ(box.y1, 52.0f);
-    // The copy mirrors, so its image-left eye is the face's left eye: the eyes trade slots.
-    const int from[6] = {1, 0, 2, 3, 4, 5};
-    for (int j = 0; j < 6; ++j) {
-        EXPECT_FLOAT_EQ(box.keyPoints[j][0], frameWidth - copyPoints[from[j]][1]) << "key point " << j;
-        EXPECT_FLOAT_EQ(box.keyPoints[j][1], frameHeight - copyPoints[from[j]][0]) << "key point " << j;
-    }
-    // Right eye (100, 72) below the left eye (100, 112): on its side, the top of the head to the left.
-    EXPECT_NEAR(box.rollAngle, -kPi / 2, 1e-6);
-
-    lumo::FaceRegion region = lumo::face::regionFromDetection(box);
-    float tex[8];
-    lumo::face::meshCropTexCoords(region, frameWidth, frameHeight, tex);
-    // Crop coordinates of a frame point: invert the affine map of the strip's texture coordinates.
-    auto toCrop = [&](const float* p, double* u, double* v) {
-        const double s = p[0] / frameWidth - tex[0], t = (1.0 - p[1] / frameHeight) - tex[1];
-        const double ax = tex[4] - tex[0], ay = tex[5] - tex[1], bx = tex[2] - tex[0], by = tex[3] - tex[1];
-        const double det = ax * by - ay * bx;
-        *u = (s * by - t * bx) / det;
-        *v = (ax * t - ay * s) / det;
+    struct Case {
+        const char* name;
+        lumo::TurnedCopy turn;
+        float x0, y0, x1, y1;                      // the box in the frame
+        std::function<void(const float*, float*)> toFrame;  // a copy point in the frame
+        float roll;
     };
-    double ur, vr, ul, vl, um, vm;
-    toCrop(box.keyPoints[0], &ur, &vr);
-    toCrop(box.keyPoints[1], &ul, &vl);
-    toCrop(box.keyPoints[3], &um, &vm);
-    EXPECT_NEAR(vr, vl, 1e-5);  // level in the mesh input
-    EXPECT_LT(ur, ul);          // right eye on the image left
-    EXPECT_GT(vm, vr);          // mouth below the eyes
+    const Case cases[] = {
+        // Copy (x, y) is frame (320 - y, 192 - x): the first corner stays first. Right eye
+        // (100, 72) below the left eye (100, 112): the top of the head to the left.
+        {"head left", lumo::TurnedCopy::HeadLeftUp, 70, 132, 170, 52,
+         [&](const float* c, float* f) { f[0] = frameWidth - c[1], f[1] = frameHeight - c[0]; }, float(-kPi / 2)},
+        // Copy (x, y) is frame (y, x): the corners trade. Right eye (220, 120) above the left
+        // eye (220, 80): the top of the head to the right.
+        {"head right", lumo::TurnedCopy::HeadRightUp, 150, 140, 250, 60,
+         [](const float* c, float* f) { f[0] = c[1], f[1] = c[0]; }, float(kPi / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FaceDetectBox box;
+        box.x0 = 60.0f, box.y0 = 250.0f, box.x1 = 140.0f, box.y1 = 150.0f;  // 80 wide, 100 high
+        for (int j = 0; j < 6; ++j) box.keyPoints[j][0] = copyPoints[j][0], box.keyPoints[j][1] = copyPoints[j][1];
+        box.rollAngle = 0.0f;  // level in the copy
+        FaceModelGeometry::mapFromTurnedCopy(&box, copyWidth, copyHeight, c.turn);
+
+        // Width and height trade.
+        EXPECT_FLOAT_EQ(box.x0, c.x0);
+        EXPECT_FLOAT_EQ(box.y0, c.y0);
+        EXPECT_FLOAT_EQ(box.x1, c.x1);
+        EXPECT_FLOAT_EQ(box.y1, c.y1);
+        // The copy mirrors, so its image-left eye is the face's left eye: the eyes trade slots.
+        const int from[6] = {1, 0, 2, 3, 4, 5};
+        for (int j = 0; j < 6; ++j) {
+            float expected[2];
+            c.toFrame(copyPoints[from[j]], expected);
+            EXPECT_FLOAT_EQ(box.keyPoints[j][0], expected[0]) << "key point " << j;
+            EXPECT_FLOAT_EQ(box.keyPoints[j][1], expected[1]) << "key point " << j;
+        }
+        EXPECT_NEAR(box.rollAngle, c.roll, 1e-6);
+
+        lumo::FaceRegion region = lumo::face::regionFromDetection(box);
+        float tex[8];
+        lumo::face::meshCropTexCoords(region, frameWidth, frameHeight, tex);
+        // Crop coordinates of a frame point: invert the affine map of the strip's texture coordinates.
+        auto toCrop = [&](const float* p, double* u, double* v) {
+            const double s = p[0] / frameWidth - tex[0], t = (1.0 - p[1] / frameHeight) - tex[1];
+            const double ax = tex[4] - tex[0], ay = tex[5] - tex[1], bx = tex[2] - tex[0], by = tex[3] - tex[1];
+            const double det = ax * by - ay * bx;
+            *u = (s * by - t * bx) / det;
+            *v = (ax * t - ay * s) / det;
+        };
+        double ur, vr, ul, vl, um, vm;
+        toCrop(box.keyPoints[0], &ur, &vr);
+        toCrop(box.keyPoints[1], &ul, &vl);
+        toCrop(box.keyPoints[3], &um, &vm);
+        EXPECT_NEAR(vr, vl, 1e-5);  // level in the mesh input
+        EXPECT_LT(ur, ul);          // right eye on the image left
+        EXPECT_GT(vm, vr);          // mouth below the eyes
+    }
 }
 
 TEST(FaceModelGeometry, RollAngleOfKnownEyePositions) {

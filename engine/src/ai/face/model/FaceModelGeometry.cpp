@@ -54,19 +54,23 @@ void FaceModelGeometry::recount(FaceDetectBox* box) const {
     LUMO_LOGI(LogTag_AI, "west left top:[%5.2f, %5.2f]", box->x0, box->y0);
 }
 
-void FaceModelGeometry::mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight) {
-    // Copy point (x, y) is frame point (copyHeight - y, copyWidth - x); the first corner (least
-    // x, greatest y) stays the first, and the box's width and height trade places.
+void FaceModelGeometry::mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight, TurnedCopy turn) {
+    // Copy point (x, y) is frame point (copyHeight - y, copyWidth - x) for the head-left copy and
+    // (y, x) for the head-right one; the box's width and height trade places. The first corner
+    // (least x, greatest y) stays the first in the head-left copy and trades with the second in
+    // the other.
     const float wr = float(copyWidth), hr = float(copyHeight);
-    auto toFrame = [wr, hr](float* p) {
+    const bool headLeft = turn == TurnedCopy::HeadLeftUp;
+    auto toFrame = [wr, hr, headLeft](float* p) {
         const float x = p[0];
-        p[0] = hr - p[1];
-        p[1] = wr - x;
+        p[0] = headLeft ? hr - p[1] : p[1];
+        p[1] = headLeft ? wr - x : x;
     };
     float first[2] = {box->x0, box->y0};
     float second[2] = {box->x1, box->y1};
     toFrame(first);
     toFrame(second);
+    if (!headLeft) std::swap(first, second);
     box->x0 = first[0];
     box->y0 = first[1];
     box->x1 = second[0];

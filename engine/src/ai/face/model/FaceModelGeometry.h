@@ -12,6 +12,11 @@ namespace lumo {
 // them by zAngle / -kRadiansPerDegree degrees.
 constexpr double kRadiansPerDegree = 0.017453292;
 
+// The two upright copies of a landscape frame, each the frame transposed about one of its
+// diagonals: the first sets upright a face that lies with the top of its head to the frame's
+// left, the second one that lies with it to the right (either shows the other upside down).
+enum class TurnedCopy { HeadLeftUp, HeadRightUp };
+
 class FaceModelGeometry {
 public:
     // Where the frame goes inside the detector input: it keeps its aspect and is centred,
@@ -24,10 +29,11 @@ public:
     // Both corners and all key points of a box to frame pixels; logs the new first corner.
     void recount(FaceDetectBox* box) const;
 
-    // A box found on the upright copy of a landscape frame (copyWidth x copyHeight, the frame
+    // A box found on an upright copy of a landscape frame (copyWidth x copyHeight, the frame
     // transposed) to the frame's pixels: corners, all key points and the roll, which is measured
     // again on the mapped eyes as the detector measures it (y down).
-    static void mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight);
+    static void mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight,
+                                  TurnedCopy turn = TurnedCopy::HeadLeftUp);
 
     // Angle of the line from b to a, in [-pi, pi), for points in a y-down system: 0 when a is
     // right of b on the same row, positive when a lies below the row of b.
