@@ -67,6 +67,17 @@ void meshCentre(const lumo::FaceLandmark& face, double* x, double* y) {
     *y /= lumo::kFaceMeshPointCount;
 }
 
+// The sizes the detector ran on, in order, from the interpreter's log lines.
+std::vector<std::string> detectorRuns(const lumotest::LogCapture& log) {
+    const std::string prefix = "FaceMeshInterpreter: detect on ";
+    std::vector<std::string> runs;
+    for (const auto& record : log.records()) {
+        const size_t at = record.message.find(prefix);
+        if (at != std::string::npos) runs.push_back(record.message.substr(at + prefix.size()));
+    }
+    return runs;
+}
+
 // One invoke of `interpreter` on `image`, on the render thread of `context`, over a work texture of
 // workWidth x workHeight bound as the face mesh filter binds its output. `workBoundAfter`, when
 // given, says whether the frame buffer still draws into that work texture afterwards.
@@ -336,12 +347,7 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceTurnsTheNextCopyTheOth
         lumo::FaceLandmarkResult out;
         bool detected = false;
         ASSERT_EQ(invoke(step.frame, step.ms, &out, &detected), 0);
-        std::vector<std::string> runs;
-        for (const auto& record : log.records()) {
-            const std::string prefix = "FaceMeshInterpreter: detect on ";
-            const size_t at = record.message.find(prefix);
-            if (at != std::string::npos) runs.push_back(record.message.substr(at + prefix.size()));
-        }
+        const std::vector<std::string> runs = detectorRuns(log);
         EXPECT_EQ(runs, step.runs);
         ASSERT_EQ(out.faceCount, step.faces);
         if (step.faces == 0) continue;
@@ -363,8 +369,40 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceTurnsTheNextCopyTheOth
     }
 }
 
+// An upright face too small for the detector in a whole landscape frame: after a frame without a
+// face the detector looks at the frame's centre, as high as the frame and as wide as the
+// detector's input shape allows (115 x 192 of 320 x 192), and the box comes back in the frame's
+// pixels, rows as they are.
+TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceLooksAtItsCentreNext) {
+    Image frame = blackFrame(320, 192);
+    // Just covers one 16 x 16 cell of the detector's input over the centre (input columns 32-48,
+    // rows 80-96: frame columns 140.8-160, rows 96-115.2), too small for any cell elsewhere.
+    lumotest::fillRect(&frame, 139, 94, 163, 118, kGreen);
+    const Dot dot{145, 106};
+    drawDot(&frame, dot);
+    lumo::FaceLandmarkResult out;
+    bool detected = false;
+    ASSERT_EQ(invoke(blackFrame(320, 192), 50000, &out, &detected), 0);
+    ASSERT_EQ(out.faceCount, 0);
+    lumotest::LogCapture log;
+    ASSERT_EQ(invoke(frame, 50100, &out, &detected), 0);
+    const std::vector<std::string> runs = detectorRuns(log);
+    EXPECT_EQ(runs, (std::vector<std::string>{"192 x 320", "115 x 192"}));
+    ASSERT_TRUE(detected);
+    ASSERT_EQ(detect.faceCount, 1);
+    const lumo::FaceDetectBox& box = detect.faces[0];
+    EXPECT_NEAR(box.x0, 140.8, 1.0);
+    EXPECT_NEAR(box.x1, 160.0, 1.0);
+    EXPECT_NEAR(box.y0, lumotest::faceYOfRow(96, 192), 1.0);
+    EXPECT_NEAR(box.y1, lumotest::faceYOfRow(115.2, 192), 1.0);
+    EXPECT_NEAR(box.rollAngle, 0.0, 1e-3);
+    ASSERT_EQ(out.faceCount, 1);
+    expectMeshOn(out.faces[0], dot, 192);
+}
+
 // Detection runs on the upright copy of a landscape frame, and once more on the frame as it is
-// only when the copy holds no face: twice at most, also on frames without a face at all.
+// (on the next frame, its centre) only when the copy holds no face: twice at most, also on frames
+// without a face at all.
 TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedAsItIsWhenTheCopyHoldsNoFace) {
     Image landscapeFace = blackFrame(320, 192);
     lumotest::fillRect(&landscapeFace, 128, 64, 160, 96, kGreen);
@@ -374,14 +412,14 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedAsItIsWhenTheCopyHoldsNo
     struct Case {
         const char* name;
         Image frame;
-        std::vector<std::string> runs;  // the sizes detected on, in order
+        std::vector<std::string> runs[2];  // the sizes detected on in each frame, in order
         int faces;
     };
     const Case cases[] = {
-        {"landscape without a face", blackFrame(320, 192), {"192 x 320", "320 x 192"}, 0},
-        {"landscape with a face", landscapeFace, {"192 x 320"}, 1},
-        {"portrait without a face", blackFrame(192, 320), {"192 x 320"}, 0},
-        {"portrait with a face", portraitFace, {"192 x 320"}, 1},
+        {"landscape without a face", blackFrame(320, 192), {{"192 x 320", "320 x 192"}, {"192 x 320", "115 x 192"}}, 0},
+        {"landscape with a face", landscapeFace, {{"192 x 320"}, {}}, 1},
+        {"portrait without a face", blackFrame(192, 320), {{"192 x 320"}, {"192 x 320"}}, 0},
+        {"portrait with a face", portraitFace, {{"192 x 320"}, {}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,15 +429,10 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedAsItIsWhenTheCopyHoldsNo
             lumo::FaceLandmarkResult out;
             bool detected = false;
             ASSERT_EQ(invoke(c.frame, 50000, &out, &detected), 0);
-            std::vector<std::string> runs;
-            for (const auto& record : log.records()) {
-                const std::string prefix = "FaceMeshInterpreter: detect on ";
-                const size_t at = record.message.find(prefix);
-                if (at != std::string::npos) runs.push_back(record.message.substr(at + prefix.size()));
-            }
+            const std::vector<std::string> runs = detectorRuns(log);
             // A tracked face is followed on the second frame: no detection then.
             const bool tracking = frame == 1 && c.faces > 0;
-            EXPECT_EQ(runs, tracking ? std::vector<std::string>() : c.runs) << "frame " << frame;
+            EXPECT_EQ(runs, c.runs[frame]) << "frame " << frame;
             EXPECT_EQ(detected, !tracking);
             EXPECT_EQ(out.faceCount, c.faces);
         }
@@ -568,11 +601,12 @@ TEST_F(FaceMeshInterpreterTest, RealModelsFindUprightAndSidewaysFacesInLandscape
     }
 }
 
-// A sensor-oriented landscape buffer holds its face on its side, the top of the head to either
-// side as the sensor lies. A face too small for the detector to find on its side or upside down
-// is found on the second frame at the latest, once the copy is turned the way that sets it
-// upright, and tracked from then on.
-TEST_F(FaceMeshInterpreterTest, RealModelsFindASidewaysFaceInALandscapeFrameEitherWayRound) {
+// A webcam's landscape frame may show a face too small for the detector to find in the whole
+// frame, and a sensor-oriented buffer holds its face on its side, the top of the head to either
+// side as the sensor lies, which one of the upright copies shows upside down. Such a face is found
+// on the second frame at the latest, once the frame's centre is looked at and the copy turned
+// the other way, and tracked from then on.
+TEST_F(FaceMeshInterpreterTest, RealModelsFindASmallOrSidewaysFaceInALandscapeFrameByTheSecondFrame) {
     RealModelRun real(1280, 1280);
     std::string why;
     if (!real.init(&why)) GTEST_SKIP() << why;
@@ -583,10 +617,12 @@ TEST_F(FaceMeshInterpreterTest, RealModelsFindASidewaysFaceInALandscapeFrameEith
         int quarterTurns;
     };
     const Case cases[] = {
+        {"upright, x0.8", 0.8, 0},
+        {"upright, x1.6", 1.6, 0},
+        {"head left, x1.3", 1.3, 1},
+        {"head right, x1.3", 1.3, -1},
         {"head left, x2", 2.0, 1},
         {"head right, x2", 2.0, -1},
-        {"head left, x1.6", 1.6, 1},
-        {"head right, x1.6", 1.6, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ai/face/model/FaceModelInput.h"
 #include "core/EngineError.h"
@@ -213,12 +214,12 @@ void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {
         // webcam or video frame holds it upright, which the turn lays down where the detector
         // may find nothing: such a frame is detected again as it is.
         if (detectOnTurnedCopy(detect) != 0 || detect->faceCount > 0) return;
-        // A sensor may lie either way round, and the copy shows a face lying the other way upside
-        // down, where the detector finds nothing: after a frame without a face the next detection
-        // turns the copy the other way. A found face keeps the turn that found it.
-        if (detectOn(image, detect) == 0 && detect->faceCount <= 0) {
-            copyTurn = copyTurn == TurnedCopy::HeadLeftUp ? TurnedCopy::HeadRightUp : TurnedCopy::HeadLeftUp;
-        }
+        // Each run can miss what the other pair finds: a sensor may lie either way round, and a
+        // copy shows a face lying the other way upside down; the whole frame shows an upright
+        // face small. So after a frame without a face the next detection turns the copy the
+        // other way and looks at the frame's centre; the pair that found a face is kept.
+        const int rc = alternateRuns ? detectOnFrameCentre(detect) : detectOn(image, detect);
+        if (rc == 0 && detect->faceCount <= 0) alternateRuns = !alternateRuns;
         return;
     }
     detectOn(image, detect);
@@ -231,6 +232,32 @@ int FaceMeshInterpreter::detectOn(const LumoTexture& analysed, FaceDetectResult*
     return detector.detectFace(detect);
 }
 
+int FaceMeshInterpreter::detectOnFrameCentre(FaceDetectResult* detect) {
+    // As high as the frame and as wide as the detector's portrait-shaped input: the detector
+    // sees it nearly three times as large as a whole 16 : 9 frame.
+    const int width = static_cast<int>(std::lround(double(image.height) * detector.inputWidth() / detector.inputHeight()));
+    if (width <= 0 || width >= image.width) return detectOn(image, detect);
+    const LumoTexture& centre = centreCrop.ensure(width, image.height);
+    const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
+    bind_fbo(static_cast<GLuint>(centre.id), frameBuffer);
+    // Widened about the middle, and flipped back against the standard quad's flip, so the crop
+    // keeps the frame's rows.
+    Matrix4 zoom;
+    zoom.scale(float(image.width) / float(width), -1.0f, 1.0f);
+    FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, centre.width, centre.height, zoom.m);
+    bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
+    const int rc = detectOn(centre, detect);
+    if (rc != 0) return rc;
+    const float left = 0.5f * float(image.width - width);
+    for (int i = 0; i < clampFaceCount(detect->faceCount); ++i) {
+        FaceDetectBox& box = detect->faces[i];
+        box.x0 += left;
+        box.x1 += left;
+        for (auto& point : box.keyPoints) point[0] += left;
+    }
+    return rc;
+}
+
 int FaceMeshInterpreter::detectOnTurnedCopy(FaceDetectResult* detect) {
     // Made again when the frame's size changes: a copy of another size would be squeezed into
     // it, and the boxes mapped back with the wrong sizes.
@@ -238,7 +265,8 @@ int FaceMeshInterpreter::detectOnTurnedCopy(FaceDetectResult* detect) {
     const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
     bind_fbo(static_cast<GLuint>(copy.id), frameBuffer);
     // The standard quad with this matrix transposes the frame (a quarter turn and a flip) about
-    // the diagonal of `copyTurn`; mapFromTurnedCopy undoes exactly that.
+    // one diagonal or the other; mapFromTurnedCopy undoes exactly that.
+    const TurnedCopy copyTurn = alternateRuns ? TurnedCopy::HeadRightUp : TurnedCopy::HeadLeftUp;
     Matrix4 turn;
     turn.rotate(copyTurn == TurnedCopy::HeadLeftUp ? 90.0f : -90.0f, 0.0f, 0.0f, 1.0f);
     FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, copy.width, copy.height, turn.m);
@@ -282,8 +310,9 @@ void FaceMeshInterpreter::compute3dFacePos(FaceLandmark* out, const FaceLandmark
 void FaceMeshInterpreter::reset() {
     lastResult.faceCount = 0;
     lastDetectTime = -1.0;
-    copyTurn = TurnedCopy::HeadLeftUp;
+    alternateRuns = false;
     rotated.release();
+    centreCrop.release();
 }
 
 const LumoTexture& FaceMeshInterpreter::OwnedTexture::ensure(int width, int height) {

@@ -2,8 +2,9 @@
 // and measured by the ten-point model only when tracking has to start again (no tracked face, or
 // once a second); otherwise each face is cropped around its mesh of the previous frame. Every
 // interpreter of one engine context shares the context's cached model engines. A landscape frame
-// is detected on an upright copy first, and as it is when the copy holds no face; a face found
-// lying on its side is measured and meshed turned upright.
+// is detected on an upright copy first, and as it is when the copy holds no face; after a frame
+// without a face, on the copy turned the other way and on the frame's centre. A face found lying
+// on its side is measured and meshed turned upright.
 #pragma once
 
 #include <memory>
@@ -58,8 +59,8 @@ public:
     int invoke(const LumoTexture& image, const LumoTexture& work, FaceDetectResult* detect,
                FaceLandmarkResult* out) override;
 
-    // Forgets the tracked faces so that the next invoke detects; drops the upright copy and turns
-    // it back to the head-left turn. On the render thread.
+    // Forgets the tracked faces so that the next invoke detects; drops the upright copy and the
+    // centre crop, and goes back to the first pair of landscape runs. On the render thread.
     void reset();
 
     // Places the mesh `raw` (points over the crop of `region`) in frame pixels and sets the
@@ -101,6 +102,8 @@ private:
     // One detector run on `analysed`; 0, or -1 when the model did not run.
     int detectOn(const LumoTexture& analysed, FaceDetectResult* detect);
     int detectOnTurnedCopy(FaceDetectResult* detect);
+    // The detector on the middle of a landscape frame, the boxes moved back into the frame.
+    int detectOnFrameCentre(FaceDetectResult* detect);
 
     FaceMeshDetectBoxesProcessor detector;
     FaceMeshLandmark10outModelProcessor landmark10out;
@@ -113,7 +116,10 @@ private:
     FaceLandmarkResult lastResult;  // faces of the previous invoke: the tracked faces
     std::shared_ptr<LumoContext> context;
     OwnedTexture rotated;  // landscape frames are detected on this upright copy first
-    TurnedCopy copyTurn = TurnedCopy::HeadLeftUp;  // which way `rotated` is turned
+    OwnedTexture centreCrop;  // and then on the frame as it is, or on this middle part of it
+    // Landscape detection's second pair of runs: the copy turned to set a head-right face
+    // upright, and the frame's centre instead of the whole frame.
+    bool alternateRuns = false;
     OwnedTexture ownWork;  // for callers whose work texture is smaller than a model input
 };
 
