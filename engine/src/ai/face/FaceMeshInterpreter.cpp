@@ -268,7 +268,7 @@ int FaceMeshInterpreter::detectOnTurnedCopy(FaceDetectResult* detect) {
     // one diagonal or the other; mapFromTurnedCopy undoes exactly that.
     const TurnedCopy copyTurn = alternateRuns ? TurnedCopy::HeadRightUp : TurnedCopy::HeadLeftUp;
     Matrix4 turn;
-    turn.rotate(copyTurn == TurnedCopy::HeadLeftUp ? 90.0f : -90.0f, 0.0f, 0.0f, 1.0f);
+    turn.rotate(alternateRuns ? -90.0f : 90.0f, 0.0f, 0.0f, 1.0f);
     FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, copy.width, copy.height, turn.m);
     bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
     const int rc = detectOn(copy, detect);

@@ -32,8 +32,7 @@ public:
     // A box found on an upright copy of a landscape frame (copyWidth x copyHeight, the frame
     // transposed) to the frame's pixels: corners, all key points and the roll, which is measured
     // again on the mapped eyes as the detector measures it (y down).
-    static void mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight,
-                                  TurnedCopy turn = TurnedCopy::HeadLeftUp);
+    static void mapFromTurnedCopy(FaceDetectBox* box, int copyWidth, int copyHeight, TurnedCopy turn);
 
     // Angle of the line from b to a, in [-pi, pi), for points in a y-down system: 0 when a is
     // right of b on the same row, positive when a lies below the row of b.
