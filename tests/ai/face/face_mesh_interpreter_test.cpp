@@ -369,35 +369,65 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceTurnsTheNextCopyTheOth
     }
 }
 
-// An upright face too small for the detector in a whole landscape frame: after a frame without a
-// face the detector looks at the frame's centre, as high as the frame and as wide as the
-// detector's input shape allows (115 x 192 of 320 x 192), and the box comes back in the frame's
-// pixels, rows as they are.
-TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceLooksAtItsCentreNext) {
-    Image frame = blackFrame(320, 192);
-    // Just covers one 16 x 16 cell of the detector's input over the centre (input columns 32-48,
-    // rows 80-96: frame columns 140.8-160, rows 96-115.2), too small for any cell elsewhere.
-    lumotest::fillRect(&frame, 139, 94, 163, 118, kGreen);
-    const Dot dot{145, 106};
-    drawDot(&frame, dot);
-    lumo::FaceLandmarkResult out;
-    bool detected = false;
-    ASSERT_EQ(invoke(blackFrame(320, 192), 50000, &out, &detected), 0);
-    ASSERT_EQ(out.faceCount, 0);
-    lumotest::LogCapture log;
-    ASSERT_EQ(invoke(frame, 50100, &out, &detected), 0);
-    const std::vector<std::string> runs = detectorRuns(log);
-    EXPECT_EQ(runs, (std::vector<std::string>{"192 x 320", "115 x 192"}));
-    ASSERT_TRUE(detected);
-    ASSERT_EQ(detect.faceCount, 1);
-    const lumo::FaceDetectBox& box = detect.faces[0];
-    EXPECT_NEAR(box.x0, 140.8, 1.0);
-    EXPECT_NEAR(box.x1, 160.0, 1.0);
-    EXPECT_NEAR(box.y0, lumotest::faceYOfRow(96, 192), 1.0);
-    EXPECT_NEAR(box.y1, lumotest::faceYOfRow(115.2, 192), 1.0);
-    EXPECT_NEAR(box.rollAngle, 0.0, 1e-3);
-    ASSERT_EQ(out.faceCount, 1);
-    expectMeshOn(out.faces[0], dot, 192);
+// An upright face too small for the detector in a whole landscape frame: after a detection
+// without a face the detector looks at a part of the frame, as high as the frame and as wide as
+// the detector's input shape allows (115 x 192 of 320 x 192), every other time: the middle, then
+// the left and the right end. The box comes back in the frame's pixels, rows as they are.
+TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceLooksAtItsPartsInTurn) {
+    struct Case {
+        const char* name;
+        float partLeft;  // the frame column where the part that shows the face begins
+        int foundOn;     // the frame the face is found on
+    };
+    const Case cases[] = {
+        {"in the middle", 102.5f, 1},
+        {"at the left end", 0.0f, 3},
+        {"at the right end", 205.0f, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context->runOnThread([this] { interpreter->reset(); });
+        // Just covers one 16 x 16 cell of the detector's input of the part (input columns 32-48,
+        // rows 80-96: part columns 38.3-57.5, frame rows 96-115.2), too small for any cell of the
+        // whole frame, a copy or another part.
+        Image frame = blackFrame(320, 192);
+        const int left = static_cast<int>(c.partLeft) + 36;
+        lumotest::fillRect(&frame, left, 94, left + 24, 118, kGreen);
+        const Dot dot{left + 6, 106};
+        drawDot(&frame, dot);
+        for (int i = 0; i <= c.foundOn; ++i) {
+            SCOPED_TRACE(i);
+            lumotest::LogCapture log;
+            lumo::FaceLandmarkResult out;
+            bool detected = false;
+            ASSERT_EQ(invoke(frame, 50000 + 100 * i, &out, &detected), 0);
+            ASSERT_TRUE(detected);
+            const std::vector<std::string> runs = detectorRuns(log);
+            EXPECT_EQ(runs, (std::vector<std::string>{"192 x 320", i % 2 ? "115 x 192" : "320 x 192"}));
+            if (i < c.foundOn) {
+                EXPECT_EQ(out.faceCount, 0);
+                continue;
+            }
+            ASSERT_EQ(detect.faceCount, 1);
+            const lumo::FaceDetectBox& box = detect.faces[0];
+            EXPECT_NEAR(box.x0, c.partLeft + 38.3, 1.0);
+            EXPECT_NEAR(box.x1, c.partLeft + 57.5, 1.0);
+            EXPECT_NEAR(box.y0, lumotest::faceYOfRow(96, 192), 1.0);
+            EXPECT_NEAR(box.y1, lumotest::faceYOfRow(115.2, 192), 1.0);
+            EXPECT_NEAR(box.rollAngle, 0.0, 1e-3);
+            ASSERT_EQ(out.faceCount, 1);
+            expectMeshOn(out.faces[0], dot, 192);
+        }
+        // The pair of looks that found the face is kept: a second later the same part finds it.
+        lumotest::LogCapture log;
+        lumo::FaceLandmarkResult out;
+        bool detected = false;
+        ASSERT_EQ(invoke(frame, 50000 + 100 * c.foundOn + 1100, &out, &detected), 0);
+        ASSERT_TRUE(detected);
+        EXPECT_EQ(detectorRuns(log), (std::vector<std::string>{"192 x 320", "115 x 192"}));
+        ASSERT_EQ(detect.faceCount, 1);
+        EXPECT_NEAR(detect.faces[0].x0, c.partLeft + 38.3, 1.0);
+    }
 }
 
 // Detection runs on the upright copy of a landscape frame, and once more on the frame as it is
@@ -516,13 +546,14 @@ TEST_F(FaceMeshInterpreterTest, RealModelsTrackTheAstronautsFace) {
 // The portrait scaled by `scale` about its face and turned by `quarterTurns` quarter turns
 // counter-clockwise (as the picture is seen), its face at the centre of a width x height frame;
 // mid grey where the portrait does not reach.
-Image portraitFrame(const Image& portrait, int width, int height, double scale, int quarterTurns) {
+Image portraitFrame(const Image& portrait, int width, int height, double scale, int quarterTurns,
+                    double faceX = -1.0) {
     constexpr double kFaceX = 226, kFaceRow = 120;  // the face's centre in the portrait
     Image frame(width, height);
     for (int row = 0; row < height; ++row) {
         for (int x = 0; x < width; ++x) {
             // From the frame's centre back to the portrait: clockwise quarter turns (rows run down).
-            double dx = x + 0.5 - width / 2.0, dr = row + 0.5 - height / 2.0;
+            double dx = x + 0.5 - (faceX < 0 ? width / 2.0 : faceX), dr = row + 0.5 - height / 2.0;
             for (int q = 0; q < ((quarterTurns % 4) + 4) % 4; ++q) {
                 const double turned = -dr;
                 dr = dx;
@@ -604,9 +635,10 @@ TEST_F(FaceMeshInterpreterTest, RealModelsFindUprightAndSidewaysFacesInLandscape
 // A webcam's landscape frame may show a face too small for the detector to find in the whole
 // frame, and a sensor-oriented buffer holds its face on its side, the top of the head to either
 // side as the sensor lies, which one of the upright copies shows upside down. Such a face is found
-// on the second frame at the latest, once the frame's centre is looked at and the copy turned
-// the other way, and tracked from then on.
-TEST_F(FaceMeshInterpreterTest, RealModelsFindASmallOrSidewaysFaceInALandscapeFrameByTheSecondFrame) {
+// once the detector looks at the part of the frame it is in (the middle on the second frame, the
+// left end on the fourth, the right end on the sixth) or at the copy turned the other way (the
+// second frame), and tracked from then on.
+TEST_F(FaceMeshInterpreterTest, RealModelsFindASmallOrSidewaysFaceInALandscapeFrameInAFewFrames) {
     RealModelRun real(1280, 1280);
     std::string why;
     if (!real.init(&why)) GTEST_SKIP() << why;
@@ -615,24 +647,28 @@ TEST_F(FaceMeshInterpreterTest, RealModelsFindASmallOrSidewaysFaceInALandscapeFr
         const char* name;
         double scale;
         int quarterTurns;
+        double faceX;  // frame column of the face's centre
+        int foundBy;   // the last frame the face may be found on
     };
     const Case cases[] = {
-        {"upright, x0.8", 0.8, 0},
-        {"upright, x1.6", 1.6, 0},
-        {"head left, x1.3", 1.3, 1},
-        {"head right, x1.3", 1.3, -1},
-        {"head left, x2", 2.0, 1},
-        {"head right, x2", 2.0, -1},
+        {"upright, x0.8", 0.8, 0, 640, 1},
+        {"upright, x1.6", 1.6, 0, 640, 1},
+        {"upright, x0.8, on the left", 0.8, 0, 200, 3},
+        {"upright, x0.8, on the right", 0.8, 0, 1080, 5},
+        {"head left, x1.3", 1.3, 1, 640, 1},
+        {"head right, x1.3", 1.3, -1, 640, 1},
+        {"head left, x2", 2.0, 1, 640, 1},
+        {"head right, x2", 2.0, -1, 640, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Image image = portraitFrame(portrait, 1280, 720, c.scale, c.quarterTurns);
+        const Image image = portraitFrame(portrait, 1280, 720, c.scale, c.quarterTurns, c.faceX);
         GLuint id = lumotest::uploadTexture(image);
         textures.push_back(id);
         const lumo::LumoTexture frame(static_cast<int>(id), 1280, 720, 0);
         real.context->runOnThread([&] { real.interpreter.reset(); });
         int firstFound = -1;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 8; ++i) {
             lumo::setFixedTimeMs(50000.0 + 40.0 * i);
             lumo::FaceLandmarkResult out;
             detect.faceCount = kNotDetected;
@@ -644,11 +680,11 @@ TEST_F(FaceMeshInterpreterTest, RealModelsFindASmallOrSidewaysFaceInALandscapeFr
             if (firstFound < 0) firstFound = i;
             ASSERT_EQ(out.faceCount, 1);
             EXPECT_GE(out.faces[0].score, 10.0f) << "frame " << i;
-            EXPECT_NEAR(out.faces[0].region.centerX, 640.0, 0.04 * 1280) << "frame " << i;
+            EXPECT_NEAR(out.faces[0].region.centerX, c.faceX, 0.04 * 1280) << "frame " << i;
             EXPECT_NEAR(out.faces[0].region.centerY, lumotest::faceYOfRow(360.0, 720), 0.04 * 1280) << "frame " << i;
         }
         EXPECT_GE(firstFound, 0) << "the face is found";
-        EXPECT_LE(firstFound, 1) << "on the second frame at the latest";
+        EXPECT_LE(firstFound, c.foundBy);
     }
 }
 

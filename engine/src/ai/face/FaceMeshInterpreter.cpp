@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "ai/face/model/FaceModelInput.h"
 #include "core/EngineError.h"
@@ -214,12 +215,13 @@ void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {
         // webcam or video frame holds it upright, which the turn lays down where the detector
         // may find nothing: such a frame is detected again as it is.
         if (detectOnTurnedCopy(detect) != 0 || detect->faceCount > 0) return;
-        // Each run can miss what the other pair finds: a sensor may lie either way round, and a
-        // copy shows a face lying the other way upside down; the whole frame shows an upright
-        // face small. So after a frame without a face the next detection turns the copy the
-        // other way and looks at the frame's centre; the pair that found a face is kept.
-        const int rc = alternateRuns ? detectOnFrameCentre(detect) : detectOn(image, detect);
-        if (rc == 0 && detect->faceCount <= 0) alternateRuns = !alternateRuns;
+        // Each run can miss what another finds: a sensor may lie either way round, and a copy
+        // shows a face lying the other way upside down; the whole frame shows an upright face
+        // small. So every detection without a face moves on to the next pair of looks: the copy
+        // turned the other way, and the whole frame or, every other time, one part of it in
+        // turn. The pair that found a face is kept.
+        const int rc = missedLooks % 2 == 0 ? detectOn(image, detect) : detectOnFramePart(detect);
+        if (rc == 0 && detect->faceCount <= 0) missedLooks = (missedLooks + 1) % kLandscapeLooks;
         return;
     }
     detectOn(image, detect);
@@ -232,23 +234,29 @@ int FaceMeshInterpreter::detectOn(const LumoTexture& analysed, FaceDetectResult*
     return detector.detectFace(detect);
 }
 
-int FaceMeshInterpreter::detectOnFrameCentre(FaceDetectResult* detect) {
+int FaceMeshInterpreter::detectOnFramePart(FaceDetectResult* detect) {
     // As high as the frame and as wide as the detector's portrait-shaped input: the detector
-    // sees it nearly three times as large as a whole 16 : 9 frame.
+    // sees it nearly three times as large as a whole 16 : 9 frame. The middle first, where a
+    // webcam's face usually is, then the sides and between, overlapping so that no face falls
+    // between two parts.
+    static constexpr float kPartPlaces[] = {0.5f, 0.0f, 1.0f, 0.25f, 0.75f};
+    static_assert(kLandscapeLooks == 2 * std::size(kPartPlaces));
     const int width = static_cast<int>(std::lround(double(image.height) * detector.inputWidth() / detector.inputHeight()));
     if (width <= 0 || width >= image.width) return detectOn(image, detect);
-    const LumoTexture& centre = centreCrop.ensure(width, image.height);
+    const float left = kPartPlaces[missedLooks / 2] * float(image.width - width);
+    const LumoTexture& part = framePart.ensure(width, image.height);
     const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
-    bind_fbo(static_cast<GLuint>(centre.id), frameBuffer);
-    // Widened about the middle, and flipped back against the standard quad's flip, so the crop
-    // keeps the frame's rows.
+    bind_fbo(static_cast<GLuint>(part.id), frameBuffer);
+    // Widened so that the part fills the texture, and flipped back against the standard quad's
+    // flip, so the part keeps the frame's rows.
     Matrix4 zoom;
-    zoom.scale(float(image.width) / float(width), -1.0f, 1.0f);
-    FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, centre.width, centre.height, zoom.m);
+    const float scale = float(image.width) / float(width);
+    zoom.translate(scale * (1.0f - 2.0f * (left + 0.5f * float(width)) / float(image.width)), 0.0f, 0.0f);
+    zoom.scale(scale, -1.0f, 1.0f);
+    FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, part.width, part.height, zoom.m);
     bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
-    const int rc = detectOn(centre, detect);
+    const int rc = detectOn(part, detect);
     if (rc != 0) return rc;
-    const float left = 0.5f * float(image.width - width);
     for (int i = 0; i < clampFaceCount(detect->faceCount); ++i) {
         FaceDetectBox& box = detect->faces[i];
         box.x0 += left;
@@ -266,9 +274,10 @@ int FaceMeshInterpreter::detectOnTurnedCopy(FaceDetectResult* detect) {
     bind_fbo(static_cast<GLuint>(copy.id), frameBuffer);
     // The standard quad with this matrix transposes the frame (a quarter turn and a flip) about
     // one diagonal or the other; mapFromTurnedCopy undoes exactly that.
-    const TurnedCopy copyTurn = alternateRuns ? TurnedCopy::HeadRightUp : TurnedCopy::HeadLeftUp;
+    const bool otherWay = missedLooks % 2 == 1;
+    const TurnedCopy copyTurn = otherWay ? TurnedCopy::HeadRightUp : TurnedCopy::HeadLeftUp;
     Matrix4 turn;
-    turn.rotate(alternateRuns ? -90.0f : 90.0f, 0.0f, 0.0f, 1.0f);
+    turn.rotate(otherWay ? -90.0f : 90.0f, 0.0f, 0.0f, 1.0f);
     FullDrawProgram::drawTextureWithMatrix(program.get(), image.id, copy.width, copy.height, turn.m);
     bind_fbo(static_cast<GLuint>(work.id), frameBuffer);
     const int rc = detectOn(copy, detect);
@@ -310,9 +319,9 @@ void FaceMeshInterpreter::compute3dFacePos(FaceLandmark* out, const FaceLandmark
 void FaceMeshInterpreter::reset() {
     lastResult.faceCount = 0;
     lastDetectTime = -1.0;
-    alternateRuns = false;
+    missedLooks = 0;
     rotated.release();
-    centreCrop.release();
+    framePart.release();
 }
 
 const LumoTexture& FaceMeshInterpreter::OwnedTexture::ensure(int width, int height) {

@@ -3,8 +3,8 @@
 // once a second); otherwise each face is cropped around its mesh of the previous frame. Every
 // interpreter of one engine context shares the context's cached model engines. A landscape frame
 // is detected on an upright copy first, and as it is when the copy holds no face; after a frame
-// without a face, on the copy turned the other way and on the frame's centre. A face found lying
-// on its side is measured and meshed turned upright.
+// without a face, on the copy turned the other way and on a part of the frame (its middle first).
+// A face found lying on its side is measured and meshed turned upright.
 #pragma once
 
 #include <memory>
@@ -40,6 +40,9 @@ class FaceMeshInterpreter : public FaceMeshEngine {
 public:
     static constexpr double kDetectIntervalMs = 1000.0;
     static constexpr int kModelCount = 3;
+    // The pairs of looks a landscape frame is detected with, one pair per detection, in turn
+    // while no face is found.
+    static constexpr int kLandscapeLooks = 10;
 
     FaceMeshInterpreter() = default;
     ~FaceMeshInterpreter() override;
@@ -102,8 +105,9 @@ private:
     // One detector run on `analysed`; 0, or -1 when the model did not run.
     int detectOn(const LumoTexture& analysed, FaceDetectResult* detect);
     int detectOnTurnedCopy(FaceDetectResult* detect);
-    // The detector on the middle of a landscape frame, the boxes moved back into the frame.
-    int detectOnFrameCentre(FaceDetectResult* detect);
+    // The detector on the part of a landscape frame that `missedLooks` picks, the boxes moved
+    // back into the frame.
+    int detectOnFramePart(FaceDetectResult* detect);
 
     FaceMeshDetectBoxesProcessor detector;
     FaceMeshLandmark10outModelProcessor landmark10out;
@@ -116,10 +120,11 @@ private:
     FaceLandmarkResult lastResult;  // faces of the previous invoke: the tracked faces
     std::shared_ptr<LumoContext> context;
     OwnedTexture rotated;  // landscape frames are detected on this upright copy first
-    OwnedTexture centreCrop;  // and then on the frame as it is, or on this middle part of it
-    // Landscape detection's second pair of runs: the copy turned to set a head-right face
-    // upright, and the frame's centre instead of the whole frame.
-    bool alternateRuns = false;
+    OwnedTexture framePart;  // and then on the frame as it is, or on this part of it
+    // Landscape detections without a face since the last that found one (modulo the looks):
+    // picks the copy's turn (even: head-left up) and whether the whole frame or which part of it
+    // is looked at.
+    int missedLooks = 0;
     OwnedTexture ownWork;  // for callers whose work texture is smaller than a model input
 };
 
