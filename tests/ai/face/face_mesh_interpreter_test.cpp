@@ -139,6 +139,22 @@ protected:
         return rc;
     }
 
+    // The one detected face of a 320 x 192 frame is the block at columns 128-160, rows 64-96,
+    // lying on its side: the eyes on `eyeColumn`, at the given rows, and the roll.
+    void expectSidewaysBoxOnTheBlock(int eyeColumn, int rightEyeRow, int leftEyeRow, double roll) {
+        ASSERT_EQ(detect.faceCount, 1);
+        const lumo::FaceDetectBox& box = detect.faces[0];
+        EXPECT_NEAR(box.x0, 128, 1.0);
+        EXPECT_NEAR(box.x1, 160, 1.0);
+        EXPECT_NEAR(box.y0, lumotest::faceYOfRow(64, 192), 1.0);
+        EXPECT_NEAR(box.y1, lumotest::faceYOfRow(96, 192), 1.0);
+        EXPECT_NEAR(box.keyPoints[0][0], eyeColumn, 1.0);
+        EXPECT_NEAR(box.keyPoints[0][1], lumotest::faceYOfRow(rightEyeRow, 192), 1.0);
+        EXPECT_NEAR(box.keyPoints[1][0], eyeColumn, 1.0);
+        EXPECT_NEAR(box.keyPoints[1][1], lumotest::faceYOfRow(leftEyeRow, 192), 1.0);
+        EXPECT_NEAR(box.rollAngle, roll, 1e-3);
+    }
+
     void expectMeshOn(const lumo::FaceLandmark& face, Dot dot, int frameHeight) {
         double x = 0, y = 0;
         meshCentre(face, &x, &y);
@@ -298,19 +314,9 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedUprightAndMappedBack) {
         ASSERT_EQ(invoke(frame, ms, &out, &detected), 0);
         EXPECT_EQ(detected, ms != 50100.0);
         if (detected) {
-            ASSERT_EQ(detect.faceCount, 1);
-            const lumo::FaceDetectBox& box = detect.faces[0];
-            EXPECT_NEAR(box.x0, 128, 1.0);
-            EXPECT_NEAR(box.x1, 160, 1.0);
-            EXPECT_NEAR(box.y0, lumotest::faceYOfRow(64, 192), 1.0);
-            EXPECT_NEAR(box.y1, lumotest::faceYOfRow(96, 192), 1.0);
             // The copy's eyes (a quarter of the cell left and right of its centre, a quarter
             // above it) come back on column 136, right eye below the left.
-            EXPECT_NEAR(box.keyPoints[0][0], 136, 1.0);
-            EXPECT_NEAR(box.keyPoints[0][1], lumotest::faceYOfRow(88, 192), 1.0);
-            EXPECT_NEAR(box.keyPoints[1][0], 136, 1.0);
-            EXPECT_NEAR(box.keyPoints[1][1], lumotest::faceYOfRow(72, 192), 1.0);
-            EXPECT_NEAR(box.rollAngle, -kPi / 2, 1e-3);
+            expectSidewaysBoxOnTheBlock(136, 88, 72, -kPi / 2);
         }
         ASSERT_EQ(out.faceCount, 1);
         expectMeshOn(out.faces[0], dot, 192);
@@ -321,7 +327,7 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedUprightAndMappedBack) {
 // A sensor-oriented landscape buffer may hold its face with the top of the head to the right,
 // which the first upright copy shows upside down. After a detection that found no face the copy
 // is turned the other way: the face is found upright there and mapped back, and later detections
-// keep that turn (one run, no second one on the frame as it is).
+// keep that turn.
 TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceTurnsTheNextCopyTheOtherWay) {
     Image frame = blackFrame(320, 192);
     // Columns 128-160, rows 64-96: in the copy turned the other way (192 x 320) that is cell (3, 5).
@@ -352,18 +358,8 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceTurnsTheNextCopyTheOth
         ASSERT_EQ(out.faceCount, step.faces);
         if (step.faces == 0) continue;
         if (detected) {
-            ASSERT_EQ(detect.faceCount, 1);
-            const lumo::FaceDetectBox& box = detect.faces[0];
-            EXPECT_NEAR(box.x0, 128, 1.0);
-            EXPECT_NEAR(box.x1, 160, 1.0);
-            EXPECT_NEAR(box.y0, lumotest::faceYOfRow(64, 192), 1.0);
-            EXPECT_NEAR(box.y1, lumotest::faceYOfRow(96, 192), 1.0);
             // The copy's eyes come back on column 152, right eye above the left.
-            EXPECT_NEAR(box.keyPoints[0][0], 152, 1.0);
-            EXPECT_NEAR(box.keyPoints[0][1], lumotest::faceYOfRow(72, 192), 1.0);
-            EXPECT_NEAR(box.keyPoints[1][0], 152, 1.0);
-            EXPECT_NEAR(box.keyPoints[1][1], lumotest::faceYOfRow(88, 192), 1.0);
-            EXPECT_NEAR(box.rollAngle, kPi / 2, 1e-3);
+            expectSidewaysBoxOnTheBlock(152, 72, 88, kPi / 2);
         }
         expectMeshOn(out.faces[0], dot, 192);
     }
