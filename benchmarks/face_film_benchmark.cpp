@@ -39,8 +39,7 @@ void BM_FaceFilmBesideCopy(benchmark::State& state) {
     lumotest::MemoryFileIO files;
     const lumotest::Image filmFrame = lumotest::noiseImage(512, 512, 7);
     files.files["film.png"] = lumotest::encodePng(filmFrame.width, filmFrame.height, 4, filmFrame.pixels);
-    lumo::IFileIO* previousFiles = lumo::getService()->getFileIO();
-    lumo::getService()->setFileIO(&files);
+    lumotest::ScopedFileIO scopedFiles(&files);
 
     GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
     lumobench::CopyPass copy(input, width, height);
@@ -73,7 +72,6 @@ void BM_FaceFilmBesideCopy(benchmark::State& state) {
     film.unInit();
     plain.unInit();
     lumotest::deleteTexture(input);
-    lumo::getService()->setFileIO(previousFiles);
 }
 
 BENCHMARK(BM_FaceFilmBesideCopy)->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);

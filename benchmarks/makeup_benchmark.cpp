@@ -55,8 +55,7 @@ void BM_MakeupBesideCopy(benchmark::State& state) {
                                     kRose + "cheek.png", kRose + "eyeliner_left.png", kRose + "eyeliner_right.png"}) {
         files.files[file] = lumotest::readFileBytes(file);
     }
-    lumo::IFileIO* previousFiles = lumo::getService()->getFileIO();
-    lumo::getService()->setFileIO(&files);
+    lumotest::ScopedFileIO scopedFiles(&files);
 
     // A face over a third of the frame's height, as a webcam shows one.
     lumotest::TestFace testFace =
@@ -88,7 +87,6 @@ void BM_MakeupBesideCopy(benchmark::State& state) {
     makeup.unInit();
     plain.unInit();
     lumotest::deleteTexture(input);
-    lumo::getService()->setFileIO(previousFiles);
 }
 
 BENCHMARK(BM_MakeupBesideCopy)->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);

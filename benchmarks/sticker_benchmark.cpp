@@ -14,6 +14,7 @@
 #include "core/LumoService.h"
 #include "filters/FilterRef.h"
 #include "support/GLTestSupport.h"
+#include "support/MemoryFileIO.h"
 #include "support/PublishedFace.h"
 
 namespace {
@@ -33,8 +34,7 @@ void BM_ScriptedStickerBesideCopy(benchmark::State& state) {
     lumo::LumoServiceSettings settings;
     settings.setCommonPath(lumo::CString(QUON_BENCH_DATA_DIR "/resources/common"));
     lumotest::ScopedServiceSettings common(settings);
-    lumo::IFileIO* previousFiles = lumo::getService()->getFileIO();
-    lumo::getService()->setFileIO(EffectsManager::getInstance());
+    lumotest::ScopedFileIO scopedFiles(EffectsManager::getInstance());
 
     GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
     lumobench::CopyPass copy(input, width, height);
@@ -54,7 +54,6 @@ void BM_ScriptedStickerBesideCopy(benchmark::State& state) {
     sticker.unInit();
     plain.unInit();
     lumotest::deleteTexture(input);
-    lumo::getService()->setFileIO(previousFiles);
 }
 
 BENCHMARK(BM_ScriptedStickerBesideCopy)->Args({1280, 720})->UseManualTime()->Unit(benchmark::kMillisecond);

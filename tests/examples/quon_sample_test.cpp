@@ -171,38 +171,33 @@ TEST_F(SampleHost, ContradictoryOrMalformedBackgroundFlagsAreRefused) {
 
 }  // namespace
 
-// The bundled face paint plays on her face: her cheeks turn pink, the frame's corners stay; a blend
-// mode outside 0..16 is refused.
-TEST_F(SampleHost, FaceFilmFlagPaintsHerFace) {
+// The bundled face paint and the bundled rose makeup package on her face: her face changes (the
+// cheeks turn pink; the lips and cheeks), the frame's corners stay; a blend mode outside 0..16 and
+// a makeup intensity outside 0..100 are refused.
+TEST_F(SampleHost, FaceFilmAndMakeupFlagsChangeHerFaceOnly) {
     EXPECT_TRUE(run("--film-blend 17", "refused_blend").pixels.empty());
-    std::string why;
-    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
-    const std::string models = "--models '" + lumotest::realModelsDir() + "/FaceDetection'";
-    const std::string film = LUMO_SOURCE_DIR "/examples/data/films/paint/frame_0.png";
-    const lumotest::Image plain = run(models, "film_plain");
-    const lumotest::Image painted = run(models + " --uv-face-film '" + film + "'", "film_painted");
-    ASSERT_EQ(plain.width, 512);
-    ASSERT_EQ(painted.width, 512);
-    EXPECT_GT(lumotest::maxChannelDifference(plain, painted), 64);
-    EXPECT_EQ(painted.at(20, 500), plain.at(20, 500));
-    EXPECT_EQ(painted.at(500, 20), plain.at(500, 20));
-}
-
-// The bundled rose package on her face: her lips and cheeks change, the frame's corners stay; an
-// intensity outside 0..100 is refused.
-TEST_F(SampleHost, MakeupFlagPutsTheBundledPackageOn) {
     EXPECT_TRUE(run("--makeup-intensity 101", "refused_makeup").pixels.empty());
     std::string why;
     if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << why;
     const std::string models = "--models '" + lumotest::realModelsDir() + "/FaceDetection'";
-    const std::string rose = LUMO_SOURCE_DIR "/examples/data/makeup/rose";
-    const lumotest::Image plain = run(models, "makeup_plain");
-    const lumotest::Image madeUp = run(models + " --makeup '" + rose + "' --makeup-intensity 100", "makeup_rose");
+    const lumotest::Image plain = run(models, "face_plain");
     ASSERT_EQ(plain.width, 512);
-    ASSERT_EQ(madeUp.width, 512);
-    EXPECT_GT(lumotest::maxChannelDifference(plain, madeUp), 64);
-    EXPECT_EQ(madeUp.at(20, 500), plain.at(20, 500));
-    EXPECT_EQ(madeUp.at(500, 20), plain.at(500, 20));
+    struct Case {
+        const char* name;
+        std::string flags;
+    };
+    const Case cases[] = {
+        {"film_painted", " --uv-face-film '" LUMO_SOURCE_DIR "/examples/data/films/paint/frame_0.png'"},
+        {"makeup_rose", " --makeup '" LUMO_SOURCE_DIR "/examples/data/makeup/rose' --makeup-intensity 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const lumotest::Image changed = run(models + c.flags, c.name);
+        ASSERT_EQ(changed.width, 512);
+        EXPECT_GT(lumotest::maxChannelDifference(plain, changed), 64);
+        EXPECT_EQ(changed.at(20, 500), plain.at(20, 500));
+        EXPECT_EQ(changed.at(500, 20), plain.at(500, 20));
+    }
 }
 
 // The first face's cut-out goes to its own PNG: a square of half the inner size's shorter side,
