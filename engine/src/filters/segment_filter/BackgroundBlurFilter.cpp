@@ -1,9 +1,10 @@
 #include "filters/segment_filter/BackgroundBlurFilter.h"
 
+#include <GLES3/gl3.h>
+
 #include "core/LumoContext.h"
 #include "glprograms/base/FullDrawProgram.h"
 #include "glprograms/blur/GaussianBlurProgram.h"
-#include "glprograms/virtual_background/BackgroundMixProgram.h"
 
 namespace lumo {
 namespace filter {
@@ -22,7 +23,6 @@ void BackgroundBlurFilter::onCreate(FilterInitData* /*initData*/) { setIntensity
 
 void BackgroundBlurFilter::onInit(FilterInitParams* /*params*/) {
     blurProgram = makeProgram<GaussianBlurProgram>();
-    mixProgram = makeProgram<BackgroundMixProgram>();
 }
 
 std::shared_ptr<LumoTexture> BackgroundBlurFilter::onRender(RenderParams* params) {
@@ -30,36 +30,34 @@ std::shared_ptr<LumoTexture> BackgroundBlurFilter::onRender(RenderParams* params
     std::shared_ptr<LumoTexture> half = mContext->applyTexture(TextureSizeClass_Half);
     if (!half) return params->input;
 
-    // layers[0] the frame, [1] its blurred copy.
-    LumoTexture layers[2];
-    layers[0].copyTextureInfo(*params->input);
-    layers[1].copyTextureInfo(*half);
+    LumoTexture frame;
+    frame.copyTextureInfo(*params->input);
     DrawParams draw;
-    draw.textures = layers;
+    draw.textures = &frame;
     draw.textureCount = 1;
     draw.viewport = LumoRectangle(0, 0, half->width, half->height);
     blurProgram->setTargetTexture(half.get());
     blurProgram->setBlurRadius(mapIntensity(getIntensity(), 3.0f, 20.0f));
     blurProgram->drawToFrameBuffer(&draw, mFrameBuffer);
 
-    // The blurred frame scaled up with the person over it, in one pass into the output.
-    bindOutputTexture();
+    // The blurred frame scaled up, the person over it, then the whole into the output.
+    std::shared_ptr<LumoTexture> work = mContext->applyTexture(TextureSizeClass_Full);
+    if (!work) return params->input;
+    bindRenderTarget(*work);
     LumoRectangle whole(0, 0, params->input->width, params->input->height);
-    if (isOnlyShowBackground()) {
-        FullDrawProgram::drawTextureInRect(mFullDrawProgram.get(), &layers[1], &whole, true);
-    } else {
-        draw.textures = layers;  // the blur left it at its intermediate texture
-        draw.textureCount = 2;
-        draw.viewport = whole;
-        mixProgram->draw(&draw);
-    }
+    FullDrawProgram::drawTextureInRect(mFullDrawProgram.get(), half.get(), &whole, true);
+    if (!isOnlyShowBackground()) drawPersonOver(params->input.get(), whole);
+
+    bindRenderTarget(*params->output);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    FullDrawProgram::drawTexture(mFullDrawProgram.get(), work.get(), true);
     return params->output;
 }
 
-// The programs' GL objects go on the render thread, where destroy runs.
+// The program's GL objects go on the render thread, where destroy runs.
 void BackgroundBlurFilter::onDestroy() {
     blurProgram.reset();
-    mixProgram.reset();
 }
 
 }  // namespace filter

@@ -1,5 +1,5 @@
-// Blurs the background and keeps the person sharp: the whole frame is blurred at half size, and
-// the frame is put over it, scaled back up, by its alpha.
+// Blurs the background and keeps the person sharp: the whole frame is blurred at half size and
+// scaled back up, and the frame is put over it by its alpha.
 // Reads:     the frame's alpha (the person), written by the segmentation composite (order 1001)
 //            or the chroma key (order 1000); the face landmarks (10001) for hiding the person
 //            when no face is found.
@@ -12,7 +12,6 @@
 
 #include "filters/segment_filter/BackgroundBaseFilter.h"
 
-class BackgroundMixProgram;
 class GaussianBlurProgram;
 
 namespace lumo {
@@ -42,7 +41,6 @@ protected:
 
 private:
     std::unique_ptr<GaussianBlurProgram> blurProgram;
-    std::unique_ptr<BackgroundMixProgram> mixProgram;
 };
 
 }  // namespace filter

@@ -1,6 +1,5 @@
 // The person mask: mixing it into a frame's alpha (ImageMixinProgram), smoothing it over
-// neighbouring frames (MaskMixinProgram), tinting the person it marks (ForegroundProgram) and
-// putting her over a background (BackgroundMixProgram).
+// neighbouring frames (MaskMixinProgram) and tinting the person it marks (ForegroundProgram).
 #include "glprograms/shaders/ShaderSources.h"
 
 namespace {
@@ -71,24 +70,10 @@ void main() {
 }
 )";
 
-// The frame over the background by the frame's alpha, the alpha adding up as coverage.
-const char* const kBackgroundMixFragment = R"(#version 100
-precision mediump float;
-varying vec2 vTexCoord;
-uniform sampler2D uTexture;
-uniform sampler2D uBackground;
-void main() {
-    vec4 c = texture2D(uTexture, vTexCoord);
-    vec4 b = texture2D(uBackground, vTexCoord);
-    gl_FragColor = vec4(mix(b.rgb, c.rgb, c.a), c.a + b.a * (1.0 - c.a));
-}
-)";
-
 const ShaderSource kEntries[] = {
     {"shaders/segment/image_mixin.frag", kImageMixinFragment},
     {"shaders/segment/mask_mixin.frag", kMaskMixinFragment},
     {"shaders/segment/foreground.frag", kForegroundFragment},
-    {"shaders/segment/background_mix.frag", kBackgroundMixFragment},
 };
 
 }  // namespace
