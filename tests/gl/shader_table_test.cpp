@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -140,10 +141,92 @@ TEST(ShaderTable, ValidatorRejectsAFragmentWithoutDefaultPrecision) {
     EXPECT_NE(validate("shaders/test/no_precision.frag", source, 9999).status, 0);
 }
 
-TEST(ShaderTable, KeysOfTheEnginePrograms) {
-    for (const char* key : {"shaders/line/line.frag", "shaders/line/line.vertex", "shaders/shape/shape.frag",
-                            "shaders/shape/shape.vertex", "shaders/convert/rgb_to_yuv.frag"}) {
-        EXPECT_NE(getShader(key), nullptr) << key;
+// Every key the table holds, in key order: those the programs look up and those no program asks
+// for, which are carried all the same.
+const char* const kTableKeys[] = {
+    "shaders/average/average.frag",
+    "shaders/average/average.vertex",
+    "shaders/blur/bilateral_blur_fragment.shader",
+    "shaders/blur/bilateral_blur_fragment2.shader",
+    "shaders/blur/bilateral_blur_vertex2.shader",
+    "shaders/blur/box_filter_fragment.frag",
+    "shaders/blur/feathering.frag",
+    "shaders/blur/gaussian_pass_fragment.frag",
+    "shaders/blur/gaussian_pass_vertex.vert",
+    "shaders/blur/highpass_fragment.shader",
+    "shaders/blur/median_blur_fragment.shader",
+    "shaders/chroma_key/chroma_key.frag",
+    "shaders/convert/rgb_to_yuv.frag",
+    "shaders/convert/yuv_to_rgba.frag",
+    "shaders/facial/beauty_adjust_fragment.shader",
+    "shaders/facial/beauty_blur_fragment.shader",
+    "shaders/facial/beauty_blur_vertex.shader",
+    "shaders/facial/big_eye_fragment.shader",
+    "shaders/facial/bright_eye_fragment.frag",
+    "shaders/facial/color_collect_skin_detection.frag",
+    "shaders/facial/face_lifting.fsh",
+    "shaders/facial/face_lifting.vsh",
+    "shaders/facial/face_lifting_fragment-PC.frag",
+    "shaders/facial/face_lifting_line.fsh",
+    "shaders/facial/face_lifting_line.vsh",
+    "shaders/facial/lookup_fragment.frag",
+    "shaders/facial/mask_texture_fragment.frag",
+    "shaders/facial/object_mask.frag",
+    "shaders/facial/object_mask_feather.frag",
+    "shaders/facial/skin_detection.frag",
+    "shaders/guided/guided.frag",
+    "shaders/guided/guided.vertex",
+    "shaders/guided/guided_ab_average.frag",
+    "shaders/guided/guided_averge_v.frag",
+    "shaders/guided/guided_result.frag",
+    "shaders/guided/guided_y_yy_average.frag",
+    "shaders/line/line.frag",
+    "shaders/line/line.vertex",
+    "shaders/lip/lip.frag",
+    "shaders/lip/lip.vertex",
+    "shaders/mogic_light/light.frag",
+    "shaders/mogic_light/light.vertex",
+    "shaders/mosaic/mosaic_circle.frag",
+    "shaders/mosaic/mosaic_hexagon.frag",
+    "shaders/mosaic/mosaic_square.frag",
+    "shaders/mosaic/mosaic_triangle.frag",
+    "shaders/segment/foreground.frag",
+    "shaders/segment/image_mixin.frag",
+    "shaders/segment/mask_mixin.frag",
+    "shaders/shape/shape.frag",
+    "shaders/shape/shape.vertex",
+};
+
+// The table holds exactly these keys, each with a source; the texts are all different but for
+// the one vertex shader the average and guided programs share.
+TEST(ShaderTable, HoldsExactlyTheKeysOfTheList) {
+    std::set<std::string> filled;
+    for (const ShaderGroup& group : allShaderGroups()) {
+        for (size_t i = 0; i < group.count; ++i) filled.insert(group.entries[i].key);
+    }
+    const std::set<std::string> listed(std::begin(kTableKeys), std::end(kTableKeys));
+    ASSERT_EQ(listed.size(), 51u);
+    EXPECT_EQ(filled, listed);
+
+    std::set<std::string> texts;
+    for (const char* key : kTableKeys) {
+        const char* source = getShader(key);
+        ASSERT_NE(source, nullptr) << key;
+        texts.insert(source);
+    }
+    EXPECT_EQ(texts.size(), 50u);
+    EXPECT_STREQ(getShader("shaders/average/average.vertex"), getShader("shaders/guided/guided.vertex"));
+}
+
+// Only the chroma key's text opens with an empty line before its version directive.
+TEST(ShaderTable, OnlyTheChromaKeyOpensWithAnEmptyLine) {
+    for (const char* key : kTableKeys) {
+        const char* text = getShader(key);
+        ASSERT_NE(text, nullptr) << key;
+        const std::string source = text;
+        const std::string start = std::string(key) == "shaders/chroma_key/chroma_key.frag" ? "\n#version 100\n"
+                                                                                            : "#version 100\n";
+        EXPECT_EQ(source.compare(0, start.size(), start), 0) << key;
     }
 }
 

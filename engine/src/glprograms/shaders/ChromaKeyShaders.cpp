@@ -6,8 +6,10 @@ namespace {
 // The alpha follows how far a pixel's chroma (Cb, Cr, BT.709 studio range) lies from the key's,
 // averaged over the two diagonals through it (the centre on both); the smaller of the averages
 // over one texel and over borderSize texels decides. Loop bounds must be constant in ES 1.00:
-// borderSize is at most 10.
-const char* const kChromaKeyFragment = R"(#version 100
+// borderSize is at most 10. The text opens with an empty line: white space may precede the
+// version directive.
+const char* const kChromaKeyFragment = R"(
+#version 100
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else

@@ -13,5 +13,6 @@ std::vector<ShaderGroup> allShaderGroups() {
         segmentShaders(),
         chromaKeyShaders(),
         mosaicShaders(),
+        spareShaders(),
     };
 }

@@ -1,4 +1,5 @@
-// The sources the shader table is filled from, kept in one group per shader directory.
+// The sources the shader table is filled from, kept in one group per shader directory, and
+// those no program asks for in a group of their own.
 //
 // A group is a function returning its entries, and every group is listed in allShaderGroups().
 // The table is filled from that list rather than by self-registering objects in each group's
@@ -31,5 +32,6 @@ ShaderGroup shapeShaders();
 ShaderGroup segmentShaders();
 ShaderGroup chromaKeyShaders();
 ShaderGroup mosaicShaders();
+ShaderGroup spareShaders();
 
 std::vector<ShaderGroup> allShaderGroups();
