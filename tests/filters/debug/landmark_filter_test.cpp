@@ -48,8 +48,8 @@ protected:
     }
 };
 
-// White dots on the mesh points, red ones on the extra outline points, a white box just outside
-// the region; the picture away from the face is untouched.
+// White dots on the mesh points, red ones on the extra outline points, a white box of the
+// region's size; the picture away from the face is untouched.
 TEST_F(LandmarkFilterTest, MarksThePortraitFacesLandmarks) {
     const lumotest::TestFace face = lumotest::canonicalPortraitFace();
     lumotest::ScopedPublishedFace published(face);
@@ -64,12 +64,20 @@ TEST_F(LandmarkFilterTest, MarksThePortraitFacesLandmarks) {
     for (int extra : kJawExtraPoints) {
         EXPECT_TRUE(isRed(pixelAt(out, landmark.extraPoints[extra]))) << "extra point " << extra;
     }
+    // The box is the region's size set 5 px left and down (y is up): its left border runs just
+    // outside the region, its right one just inside.
     const lumo::FaceRegion& region = landmark.region;
     const float left = static_cast<float>(region.centerX - region.width / 2);
-    const float onBorder[2] = {left - 2.5f, static_cast<float>(region.centerY)};
-    const float beyondBorder[2] = {left - 8.0f, static_cast<float>(region.centerY)};
-    EXPECT_TRUE(isWhite(pixelAt(out, onBorder)));
-    EXPECT_EQ(pixelAt(out, beyondBorder), pixelAt(plain, beyondBorder));
+    const float right = static_cast<float>(region.centerX + region.width / 2);
+    // Rows at the middle and, clear of the red jaw points, near the top of the region.
+    const float y = static_cast<float>(region.centerY);
+    const float nearTop = static_cast<float>(region.centerY + region.height / 2) - 12.0f;
+    const float leftBorder[2] = {left - 2.5f, y}, beyondLeft[2] = {left - 8.0f, y};
+    const float rightBorder[2] = {right - 7.5f, nearTop}, beyondRight[2] = {right - 2.5f, nearTop};
+    EXPECT_TRUE(isWhite(pixelAt(out, leftBorder)));
+    EXPECT_EQ(pixelAt(out, beyondLeft), pixelAt(plain, beyondLeft));
+    EXPECT_TRUE(isWhite(pixelAt(out, rightBorder)));
+    EXPECT_EQ(pixelAt(out, beyondRight), pixelAt(plain, beyondRight));
     EXPECT_EQ(out.at(40, 400), plain.at(40, 400));
 }
 

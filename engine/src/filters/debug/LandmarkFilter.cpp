@@ -42,12 +42,13 @@ std::shared_ptr<LumoTexture> LandmarkFilter::onRender(RenderParams* params) {
         for (const auto& point : face.extraPoints) {
             mShapeProgram->drawPoint(kRed, point[0] - 3, height - point[1] - 3, kExtraDot, kExtraDot);
         }
-        // The border lies just outside the region, so the box does not hide the points at its edge.
+        // The region's size, set off by the border's width to the left and down: its left and
+        // bottom borders lie just outside the region, its right and top ones just inside.
         const FaceRegion& region = face.region;
         const float left = static_cast<float>(region.centerX - region.width / 2) - kRegionBorder;
         const float bottom = static_cast<float>(inputHeight - region.centerY - region.height / 2) - kRegionBorder;
-        mShapeProgram->drawRect(kWhite, left, bottom, static_cast<float>(region.width) + 2 * kRegionBorder,
-                                static_cast<float>(region.height) + 2 * kRegionBorder, kRegionBorder);
+        mShapeProgram->drawRect(kWhite, left, bottom, static_cast<float>(region.width),
+                                static_cast<float>(region.height), kRegionBorder);
     }
     return params->output;
 }

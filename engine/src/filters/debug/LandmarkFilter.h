@@ -1,6 +1,7 @@
 // Diagnostic overlay of the published face landmarks: every mesh point as a white 3 x 3 dot,
-// the 22 extra outline points as red 6 x 6 dots and a white box around the face region, for each
-// face that scores at least 5.0, drawn over a copy of the frame.
+// the 22 extra outline points as red 6 x 6 dots and a white box of the face region's size, set
+// 5 px (its border's width) left and down, for each face that scores at least 5.0, drawn over a
+// copy of the frame.
 // Reads:     face landmarks (data key 10001), this frame; without them the frame is copied.
 // Publishes: nothing.
 // Order 1000; depends on the face mesh filter (2086), which the manager creates with it.
