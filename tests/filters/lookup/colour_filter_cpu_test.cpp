@@ -32,7 +32,7 @@ TEST(ColourFilterWithoutGL, ATableTextureOfIdZeroIsNotLoaded) {
     EXPECT_TRUE(log.contains("ColourSubFilter: create lookupTexture from lookupTablePath fail. lookupTablePath=/res/table.png",
                              lumo::LogLevel_Error))
         << log.dump();
-    EXPECT_EQ(errors.errors(), (std::vector<std::pair<int, int>>{{24, lumo::FilterType_Colour}}));
+    EXPECT_EQ(errors.errors(), (std::vector<std::pair<int, int>>{{24, lumo::FilterType_FaceLifting}}));
     colour->destroy();
 }
 

@@ -78,7 +78,7 @@ struct BadTable {
     const char* name;
     const char* path;  // null: no creation data at all
     const char* message;
-    int reported;  // engine error reported with the filter's type, 0 for none
+    int reported;  // engine error reported (with filter type 3000), 0 for none
 };
 void PrintTo(const BadTable& c, std::ostream* os) { *os << c.name; }
 
@@ -95,7 +95,7 @@ TEST_P(ColourFilterBadTableTest, FramesPassUnchanged) {
     const auto errors = harness.errors().errors();
     if (c.reported) {
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0], std::make_pair(c.reported, static_cast<int>(lumo::FilterType_Colour)));
+        EXPECT_EQ(errors[0], std::make_pair(c.reported, static_cast<int>(lumo::FilterType_FaceLifting)));
     } else {
         EXPECT_TRUE(errors.empty());
     }

@@ -24,10 +24,12 @@ void ColourFilter::onInit(FilterInitParams* params) {
     setLookupTable(colour ? colour->tablePath : std::string());
 }
 
+// The table's errors go out under filter type 3000, the type listeners know them by from this
+// filter; the SDK maps only the code.
 void ColourFilter::setLookupTable(const std::string& path) {
     if (path.empty()) {
         LUMO_LOGE(LogTag_Filter, "ColourSubFilter: lookupTablePath is empty.");
-        mContext->reportError(EngineError_LookupPathInvalid, mType);
+        mContext->reportError(EngineError_LookupPathInvalid, FilterType_FaceLifting);
         return;
     }
     IFileIO* io = mContext->getFileIO();
@@ -40,7 +42,7 @@ void ColourFilter::setLookupTable(const std::string& path) {
     if (mLookupTexture.id <= 0) {
         LUMO_LOGE(LogTag_Filter, "ColourSubFilter: create lookupTexture from lookupTablePath fail. lookupTablePath=%s",
                   path.c_str());
-        mContext->reportError(EngineError_LookupTextureFailed, mType);
+        mContext->reportError(EngineError_LookupTextureFailed, FilterType_FaceLifting);
     }
 }
 

@@ -27,7 +27,7 @@ protected:
 
 private:
     // Render thread. Failures are logged and, for an empty path or an image that does not load,
-    // reported (23, 24); a missing file is only logged.
+    // reported (23, 24, with filter type 3000); a missing file is only logged.
     void setLookupTable(const std::string& path);
     void deleteLookupTexture();
 
