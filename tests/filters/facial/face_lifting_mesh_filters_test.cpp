@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -201,6 +202,22 @@ TEST_P(FaceLiftingMeshTest, OnTheCanonicalFace) {
     lumotest::ScopedPublishedFace published(lumotest::canonicalPortraitFace());
     EXPECT_GOLDEN("face_lifting_" + filterName(GetParam()) + "_100_canonical_face", portrait,
                   liftingSetup(GetParam(), 100));
+}
+
+// Nothing but the warped picture: no pure red or green appears (as marks on the jaw lines' ends
+// would) where the frame had none.
+TEST_P(FaceLiftingMeshTest, AddsNoMarksOfItsOwn) {
+    const Image lifted = renderLifted(portrait, lumotest::canonicalPortraitFace(), GetParam(), 100);
+    auto isMark = [](const uint8_t* p) {
+        const bool red = p[0] >= 200 && p[1] <= 60 && p[2] <= 60;
+        const bool green = p[1] >= 200 && p[0] <= 60 && p[2] <= 60;
+        return red || green;
+    };
+    int marks = 0;
+    for (size_t i = 0; i < lifted.pixels.size(); i += 4) {
+        if (isMark(&lifted.pixels[i]) && !isMark(&plain.pixels[i])) ++marks;
+    }
+    EXPECT_EQ(marks, 0);
 }
 
 // A face mesh filter that publishes nothing: every frame reports the missing face mesh and comes

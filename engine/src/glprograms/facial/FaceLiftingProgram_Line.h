@@ -1,6 +1,7 @@
 // Slims the jaw by field morphing over four jaw lines: each draw moves the lines' free ends
 // inwards by the face-slimming displacement (on the CPU), and every pixel of the extended face
-// mesh samples where the moved lines place it relative to the lines as they were.
+// mesh samples where the moved lines place it relative to the lines as they were. The lines'
+// ends are not marked in the picture: coloured dots on them would show on the user's jaw.
 #pragma once
 
 #include "gl/GLProgram.h"
