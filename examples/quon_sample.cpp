@@ -349,7 +349,10 @@ void addMakeup(lumo::ILumoEngine& engine, const Options& options) {
     std::unique_ptr<lumo::IFilterRef> handle(ref);
     auto* makeup = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref);
     if (!makeup) return;
-    makeup->setMakeup(lumo::MakeupWrapperType_All, options.makeup.c_str());
+    // The filter reads the package path as the start of its files' paths: the directory, with
+    // its separator.
+    const std::string package = options.makeup.back() == '/' ? options.makeup : options.makeup + "/";
+    makeup->setMakeup(lumo::MakeupWrapperType_All, package.c_str());
     if (options.makeupIntensity < 0) return;
     makeup->setEffectIntensity(lumo::MakeupWrapperType_All, options.makeupIntensity);
     makeup->setIntensity(options.makeupIntensity);

@@ -198,7 +198,7 @@ TEST_F(BeautySession, WhiteningMakeupAndStickerOnThenTheStickerOffThenDestroyed)
     std::unique_ptr<lumo::IFilterRef> makeupHandle(ref);
     auto* makeup = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref);
     ASSERT_NE(makeup, nullptr);
-    makeup->setMakeup(lumo::MakeupWrapperType_All, (kData + "/makeup/rose").c_str());
+    makeup->setMakeup(lumo::MakeupWrapperType_All, (kData + "/makeup/rose/").c_str());
     makeup->setEffectIntensity(lumo::MakeupWrapperType_All, 100);
     makeup->setIntensity(100);
     const Image madeUp = frames(3);

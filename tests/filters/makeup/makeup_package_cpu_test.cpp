@@ -129,17 +129,36 @@ TEST_F(MakeupPackageTest, ReadsEveryFieldOfAnItem) {
     EXPECT_TRUE(log.records().empty());
 }
 
-// "dir" and "dir/" both name the package directory: its configuration and its files are read
-// inside it, never beside it ("dirconfig.json", "dirlip.png").
-TEST_F(MakeupPackageTest, PathWithOrWithoutTheSeparatorLeadsIntoThePackage) {
+// The first and the last of the blend library's modes are read.
+TEST_F(MakeupPackageTest, ReadsTheBlendModesAtBothEnds) {
+    writeConfig(R"({"items": [{"name": "lip", "mode": 2, "blend": 0}, {"name": "cheek", "mode": 2, "blend": 16}]})");
+    const std::vector<MakeupItem> items = read();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].blend, 0);
+    EXPECT_EQ(items[1].blend, 16);
+    EXPECT_TRUE(log.records().empty());
+}
+
+// The path is a prefix: "dir/" reads the package inside dir; "dir" reads "dirconfig.json" beside
+// it, and the files its items name likewise ("dirlip.png"), still inside the parent directory.
+TEST_F(MakeupPackageTest, PathIsAPrefix) {
     writeConfig(R"({"items": [{"name": "lip", "mode": 3, "blend": 2, "res": "lip.png",
                                "x": 0, "y": 0, "w": 8, "h": 8}]})");
-    files.files["/packages/roseconfig.json"] = R"({"items": [{"name": "cheek", "mode": 2, "blend": 2}]})";
-    for (const char* path : {"/packages/rose", "/packages/rose/", "/packages/rose//"}) {
-        const std::vector<MakeupItem> items = read(nullptr, path);
-        ASSERT_EQ(namesOf(items), std::vector<std::string>{"lip"}) << path;
-        EXPECT_EQ(items[0].imagePath, "/packages/rose/lip.png") << path;
-    }
+    files.files["/packages/roseconfig.json"] = R"({"items": [{"name": "cheek", "mode": 2, "blend": 2,
+                                                             "res": "cheek.png"}]})";
+    const std::vector<MakeupItem> inside = read(nullptr, "/packages/rose/");
+    ASSERT_EQ(namesOf(inside), std::vector<std::string>{"lip"});
+    EXPECT_EQ(inside[0].imagePath, "/packages/rose/lip.png");
+    const std::vector<MakeupItem> beside = read(nullptr, "/packages/rose");
+    ASSERT_EQ(namesOf(beside), std::vector<std::string>{"cheek"});
+    EXPECT_EQ(beside[0].imagePath, "/packages/rosecheek.png");
+    EXPECT_TRUE(log.records().empty());
+
+    // Without a separator the prefix cannot lead out of its directory either.
+    files.files["/packages/roseconfig.json"] = R"({"items": [{"name": "cheek", "mode": 2, "blend": 2,
+                                                             "res": "/../../lip.png"}]})";
+    EXPECT_TRUE(read(nullptr, "/packages/rose").empty());
+    EXPECT_TRUE(log.contains("item[cheek] res[/../../lip.png] refused"));
 }
 
 struct FaultCase {
@@ -172,6 +191,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "item[lip] needs integer \"mode\" and \"blend\", skipped"},
         FaultCase{"BlendNotAnInteger", R"({"name": "lip", "mode": 3, "blend": "2"})",
                   "item[lip] needs integer \"mode\" and \"blend\", skipped"},
+        // The blend library paints any mode outside 0-16 opaque red.
+        FaultCase{"BlendAboveTheLastMode", R"({"name": "lip", "mode": 2, "blend": 17})",
+                  "item[lip] blend 17 is no blend mode (0-16), skipped"},
+        FaultCase{"BlendNegative", R"({"name": "lip", "mode": 2, "blend": -1})",
+                  "item[lip] blend -1 is no blend mode (0-16), skipped"},
         FaultCase{"RectangleMissingInMode1", R"({"name": "eyeliner_left", "mode": 1, "blend": 2, "x": 1, "y": 1})",
                   "item[eyeliner_left] of mode 1 needs integer \"x\", \"y\", \"w\" and \"h\", skipped"},
         FaultCase{"RectangleNotIntegersInMode3",
@@ -241,7 +265,7 @@ TEST(MakeupPackageOnDisk, LinkOutOfThePackageIsRefused) {
     // Made before the capture: the manager makes itself the log sink when it is made.
     lumo::IFileIO* reader = EffectsManager::getInstance();
     lumotest::LogCapture log;
-    const std::vector<MakeupItem> items = lumo::readMakeupPackage(reader, tree.path("rose"), nullptr);
+    const std::vector<MakeupItem> items = lumo::readMakeupPackage(reader, tree.path("rose") + "/", nullptr);
     ASSERT_EQ(namesOf(items), std::vector<std::string>{"cheek"});
     EXPECT_EQ(items[0].imagePath, tree.path("rose/res/lip.png"));
     EXPECT_TRUE(log.contains("item[lip] res[res/link.png] refused")) << "a link out of the package";

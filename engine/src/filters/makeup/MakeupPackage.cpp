@@ -42,9 +42,17 @@ const rapidjson::Value* intMember(const rapidjson::Value& item, const char* key)
     return member != item.MemberEnd() && member->value.IsInt() ? &member->value : nullptr;
 }
 
-// Resolves the file an item names under `key` inside the package into *path (empty when the
-// item names none). False, with a warning, when the value is no string or leads out.
-bool packageFile(const rapidjson::Value& item, const char* key, const std::string& directory, const std::string& name,
+// Where a package's files are: the directory its path leads into, and what the path adds to the
+// start of every file name there (nothing when it ends with a separator).
+struct PackagePrefix {
+    std::string directory;
+    std::string nameStart;
+};
+
+// Resolves the file an item names under `key`, appended to the package path, into *path (empty
+// when the item names none). False, with a warning, when the value is no string or the file lies
+// outside the package's directory.
+bool packageFile(const rapidjson::Value& item, const char* key, const PackagePrefix& prefix, const std::string& name,
                  std::string* path) {
     path->clear();
     auto member = item.FindMember(key);
@@ -56,7 +64,7 @@ bool packageFile(const rapidjson::Value& item, const char* key, const std::strin
     }
     const std::string value(member->value.GetString(), member->value.GetStringLength());
     std::string why;
-    if (value.empty() || !resolveInside(directory, value, {directory}, path, &why)) {
+    if (value.empty() || !resolveInside(prefix.directory, prefix.nameStart + value, {prefix.directory}, path, &why)) {
         LUMO_LOGW_IN(kOperation, LogTag_Filter, "BeautifulMakeupFilter item[%s] %s[%s] refused, %s, skipped",
                      name.c_str(), key, value.c_str(), value.empty() ? "it names no file" : why.c_str());
         return false;
@@ -65,7 +73,7 @@ bool packageFile(const rapidjson::Value& item, const char* key, const std::strin
 }
 
 // One item of the package, or false (with a warning) when it cannot be used or is not in `group`.
-bool readItem(const rapidjson::Value& value, const std::string& directory, const MakeupGroup* group, MakeupItem* item) {
+bool readItem(const rapidjson::Value& value, const PackagePrefix& prefix, const MakeupGroup* group, MakeupItem* item) {
     if (!value.IsObject()) {
         LUMO_LOGW_IN(kOperation, LogTag_Filter, "BeautifulMakeupFilter item is not an object, skipped");
         return false;
@@ -93,6 +101,13 @@ bool readItem(const rapidjson::Value& value, const std::string& directory, const
     }
     item->mode = mode->GetInt();
     item->blend = blend->GetInt();
+    // The blend library paints any other mode opaque red.
+    if (item->blend < 0 || item->blend > kLastMakeupBlendMode) {
+        LUMO_LOGW_IN(kOperation, LogTag_Filter,
+                     "BeautifulMakeupFilter item[%s] blend %d is no blend mode (0-%d), skipped", item->name.c_str(),
+                     item->blend, kLastMakeupBlendMode);
+        return false;
+    }
     const rapidjson::Value* rect[4] = {intMember(value, "x"), intMember(value, "y"), intMember(value, "w"),
                                        intMember(value, "h")};
     const bool hasRect = rect[0] && rect[1] && rect[2] && rect[3];
@@ -108,8 +123,8 @@ bool readItem(const rapidjson::Value& value, const std::string& directory, const
         item->w = rect[2]->GetInt();
         item->h = rect[3]->GetInt();
     }
-    return packageFile(value, "res", directory, item->name, &item->imagePath) &&
-           packageFile(value, "mask", directory, item->name, &item->maskPath);
+    return packageFile(value, "res", prefix, item->name, &item->imagePath) &&
+           packageFile(value, "mask", prefix, item->name, &item->maskPath);
 }
 
 }  // namespace
@@ -129,20 +144,7 @@ const MakeupGroup* makeupGroup(int type) {
     return type >= MakeupWrapperType_Cheek && type <= MakeupWrapperType_All ? &kGroups[type] : nullptr;
 }
 
-namespace {
-
-// The package directory without trailing separators ("" for the root).
-std::string packageDirectory(const std::string& packagePath) {
-    std::string directory = packagePath;
-    while (!directory.empty() && directory.back() == '/') directory.pop_back();
-    return directory;
-}
-
-}  // namespace
-
-std::string makeupPackageFile(const std::string& packagePath, const std::string& name) {
-    return packageDirectory(packagePath) + "/" + name;
-}
+std::string makeupPackageFile(const std::string& packagePath, const std::string& name) { return packagePath + name; }
 
 std::vector<MakeupItem> readMakeupPackage(IFileIO* files, const std::string& packagePath, const MakeupGroup* group) {
     std::vector<MakeupItem> items;
@@ -163,12 +165,21 @@ std::vector<MakeupItem> readMakeupPackage(IFileIO* files, const std::string& pac
                      config.c_str());
         return items;
     }
-    // The root its files stay in.
-    const std::string directory =
-        packagePath.find_first_not_of('/') == std::string::npos ? "/" : packageDirectory(packagePath);
+    // The files stay in the directory the prefix ends in; a prefix without a trailing separator
+    // brings the start of their names.
+    const size_t slash = packagePath.rfind('/');
+    PackagePrefix prefix;
+    if (slash == std::string::npos) {
+        prefix = {".", packagePath};
+    } else {
+        prefix.directory = packagePath.substr(0, slash);
+        while (!prefix.directory.empty() && prefix.directory.back() == '/') prefix.directory.pop_back();
+        if (prefix.directory.empty()) prefix.directory = "/";
+        prefix.nameStart = packagePath.substr(slash + 1);
+    }
     for (const rapidjson::Value& value : array->value.GetArray()) {
         MakeupItem item;
-        if (readItem(value, directory, group, &item)) items.push_back(std::move(item));
+        if (readItem(value, prefix, group, &item)) items.push_back(std::move(item));
     }
     return items;
 }

@@ -7,10 +7,16 @@
 //
 // Modes: 1 the image as a rectangle (x, y, w, h in pixels of the normal-face image, rows top
 // first) on the blend layer of its "blend" value, 2 the image in the face mesh's texture layout
-// on that layer, 3 a rectangle on the lip layer; other modes load but never draw. "res" and
-// "mask" are files inside the package. Here are the part names and groups that callers address
-// and the reading of a package's items; the makeup filter loads their images and draws them.
-// Nothing here touches GL or keeps state, so any thread may call it.
+// on that layer, 3 a rectangle on the lip layer; other modes load but never draw. "blend" is one
+// of the blend library's modes 0-16. "res" and "mask" are files inside the package.
+//
+// The package path is a prefix: "config.json" and the files the items name are read at the path
+// followed directly by their names, so a package directory is given with its trailing separator
+// ("makeup/rose/"); "makeup/rose" reads "makeup/roseconfig.json" beside it.
+//
+// Here are the part names and groups that callers address and the reading of a package's items;
+// the makeup filter loads their images and draws them. Nothing here touches GL or keeps state, so
+// any thread may call it.
 #pragma once
 
 #include <map>
@@ -86,15 +92,19 @@ struct MakeupItem {
     float quad[4][2] = {};
 };
 
-// The package path joined with a file name inside it: "dir" and "dir/" both lead into dir.
+// The blend library's last mode.
+constexpr int kLastMakeupBlendMode = 16;
+
+// The package path followed by a file name: "dir/" leads into dir, "dir" to "dir" + name beside it.
 std::string makeupPackageFile(const std::string& packagePath, const std::string& name);
 
 // The items of the package at `packagePath` in file order, through the file reader; with a
 // group, only the items whose name is in it. What cannot be used is left out with a warning: a
 // missing or unreadable "config.json" or one without an "items" array (no items at all), an item
 // that is no object, whose "name" is none of the ten parts, whose "mode" or "blend" is missing
-// or no integer, whose rectangle is missing in mode 1 or 3, or whose "res" or "mask" leads out
-// of the package (absolute, "..", a link out). Image files are not looked at here.
+// or no integer, whose "blend" is no mode of the blend library, whose rectangle is missing in
+// mode 1 or 3, or whose "res" or "mask" leads out of the directory the package path ends in
+// (absolute, "..", a link out). Image files are not looked at here.
 std::vector<MakeupItem> readMakeupPackage(IFileIO* files, const std::string& packagePath, const MakeupGroup* group);
 
 // Fills item->quad from its rectangle over a normal face of width x height pixels: vertex 0 the
