@@ -41,14 +41,14 @@ public:
     explicit EffectsTeethWhitening(std::weak_ptr<lumo::ILumoEngine> engine);
 };
 
-// The colour filter, type 4100: a table path switches it on with that table; "" or " " (or a
-// null path) switches it off, keeping its last table. Path and switch change together, and the
-// table is sent again when another host thread changed it meanwhile, so the filter ends with the
-// path set last.
+// The colour filter, type 4100: a table path switches it on, then sends it that table; "" or " "
+// (or a null path) switches it off, keeping its last table. Path and switch change together, and
+// the table is sent again when another host thread changed it meanwhile, so the filter ends with
+// the path set last.
 class EffectsFilter : public EffectsSingleFilter {
 public:
     explicit EffectsFilter(std::weak_ptr<lumo::ILumoEngine> engine)
-        : EffectsSingleFilter(std::move(engine), {lumo::FilterType_Lookup, nullptr, nullptr}) {}
+        : EffectsSingleFilter(std::move(engine), {lumo::FilterType_Lookup, nullptr, nullptr, true}) {}
 
     void setFilter(const char* path);
 

@@ -54,8 +54,10 @@ void EffectsSingleFilter::enable(bool on, const std::function<void()>& alongside
     }
     if (mKind.enableLine) std::puts(mKind.enableLine);
     if (pending) tryCreate();
-    if (auto current = handle()) onHandle(*current);
+    std::shared_ptr<lumo::IFilterRef> current = handle();
+    if (current && !mKind.handleAfterSwitch) onHandle(*current);
     sendEnable();
+    if (current && mKind.handleAfterSwitch) onHandle(*current);
 }
 
 void EffectsSingleFilter::setIntensity(const int* intensity) {

@@ -21,6 +21,8 @@ public:
         // Each printed to standard output as a line of its own.
         const char* createdLine;  // printf format taking createFilter's result, or null
         const char* enableLine;   // printed by enable, or null
+        // In enable, onHandle follows the switch instead of going before it.
+        bool handleAfterSwitch = false;
     };
 
     EffectsSingleFilter(std::weak_ptr<lumo::ILumoEngine> engine, Kind kind)
@@ -44,7 +46,7 @@ public:
 
 protected:
     // Called with a new handle before its intensity is sent, and in enable before the switch is
-    // sent, without the lock.
+    // sent (after it with Kind::handleAfterSwitch), without the lock.
     virtual void onHandle(lumo::IFilterRef& /*handle*/) {}
     // enable(on), with `alongside` run under the lock that stores the flag, for state of the
     // subclass that must change together with it.

@@ -120,9 +120,9 @@ const ControllerCase kCases[] = {
          rig.filter->setFilter(" ");
          rig.filter->setFilter("/luts/b");
      },
-     // The new filter gets its table at creation, and the switch with the table again.
-     {"initEnv", "remove pendant", "create 4100", "table /luts/a", "table /luts/a", "enable 1", "enable 0",
-      "table /luts/b", "enable 1"}},
+     // The new filter gets its table at creation, then the switch and the table again.
+     {"initEnv", "remove pendant", "create 4100", "table /luts/a", "enable 1", "table /luts/a", "enable 0",
+      "enable 1", "table /luts/b"}},
     {"AColourFilterWithoutATableIsNotMade",
      [](Rig& rig) {
          rig.setFilter(" ", 40);
@@ -173,7 +173,7 @@ const ControllerCase kCases[] = {
          rig.initEnv();
      },
      {"initEnv", "remove pendant", "pendant /stickers/a", "create 4100", "table /luts/a", "intensity 30",
-      "table /luts/a", "enable 1", "uninitEnv", "delete handle", "initEnv", "create 2086", "face callback on",
+      "enable 1", "table /luts/a", "uninitEnv", "delete handle", "initEnv", "create 2086", "face callback on",
       "pendant /stickers/b"}},
 };
 

@@ -194,13 +194,13 @@ TEST_F(EffectsSingleFilterTest, TheColourFilterIsSwitchedByItsPath) {
     filter->setFilter(" ");
     EXPECT_EQ(engine.take(), Calls{}) << "no table: nothing made";
     filter->setFilter("/luts/a");
-    EXPECT_EQ(engine.take(), (Calls{"create 4100", "table /luts/a", "intensity 30", "table /luts/a", "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 4100", "table /luts/a", "intensity 30", "enable 1", "table /luts/a"}));
     filter->setFilter(" ");
     filter->setFilter(nullptr);
     filter->setFilter("");
     EXPECT_EQ(engine.take(), (Calls{"enable 0", "enable 0", "enable 0"})) << "off keeps the filter and its table";
     filter->setFilter("/luts/b");
-    EXPECT_EQ(engine.take(), (Calls{"table /luts/b", "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"enable 1", "table /luts/b"})) << "the switch, then the table";
 
     // Off before the next environment: nothing made; on again: made with the table.
     filter->setFilter(" ");
@@ -209,7 +209,7 @@ TEST_F(EffectsSingleFilterTest, TheColourFilterIsSwitchedByItsPath) {
     filter->onEngineReady();
     EXPECT_EQ(engine.take(), Calls{});
     filter->setFilter("/luts/c");
-    EXPECT_EQ(engine.take(), (Calls{"create 4100", "table /luts/c", "intensity 30", "table /luts/c", "enable 1"}));
+    EXPECT_EQ(engine.take(), (Calls{"create 4100", "table /luts/c", "intensity 30", "enable 1", "table /luts/c"}));
 }
 
 }  // namespace
