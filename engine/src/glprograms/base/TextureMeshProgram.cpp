@@ -3,9 +3,11 @@
 #include "ai/face/FaceMeshTopology.h"
 #include "gl/GLUtils.h"
 
-namespace {
-
-const char* const kMeshVertex = R"(#version 100
+// Also the shader table's lip pass vertex shader, which draws over the face mesh the same way. An
+// array, so that the table refers to it by address and is filled before any dynamic
+// initialisation.
+extern const char kTextureMeshVertex[];
+const char kTextureMeshVertex[] = R"(#version 100
 attribute vec4 a_Vertex;
 attribute vec2 a_TexCoord;
 attribute float a_alpha;
@@ -18,6 +20,8 @@ void main() {
     v_alpha = a_alpha;
 }
 )";
+
+namespace {
 
 // Only alpha is scaled: the mesh is drawn over the target with straight (not premultiplied)
 // alpha blending.
@@ -39,7 +43,7 @@ const float kRowsReversed[8] = {0.f, 1.f, 0.f, 0.f, 1.f, 1.f, 1.f, 0.f};
 
 }  // namespace
 
-void TextureMeshProgram::init() { programHandle = createProgram(kMeshVertex, kMeshFragment); }
+void TextureMeshProgram::init() { programHandle = createProgram(kTextureMeshVertex, kMeshFragment); }
 
 int TextureMeshProgram::onDraw(DrawParams* params) {
     if (blendEnabled) {

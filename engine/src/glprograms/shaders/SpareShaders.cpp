@@ -3,6 +3,8 @@
 // complete GLSL ES 1.00 shader of its own, so that whoever picks one up gets a working pass.
 #include "glprograms/shaders/ShaderSources.h"
 
+extern const char kTextureMeshVertex[];  // TextureMeshProgram.cpp
+
 namespace {
 
 // Nine taps along uSingleStepOffset, computed here rather than in the vertex shader; each tap's
@@ -279,8 +281,8 @@ void main() {
 }
 )";
 
-// A lip colour over the face mesh: the mesh program's attributes, the colour laid over the camera
-// picture by the lip mask and each vertex's alpha.
+// A lip colour over the face mesh, drawn with the mesh program's vertex shader: the colour laid
+// over the camera picture by the lip mask and each vertex's alpha.
 const char* const kLipFragment = R"(#version 100
 precision mediump float;
 varying vec2 v_texCoord;
@@ -292,20 +294,6 @@ void main() {
     vec4 camera = texture2D(u_texture, v_texCoord);
     float strength = texture2D(u_mask, v_texCoord).r * u_lipColor.a * v_alpha;
     gl_FragColor = vec4(mix(camera.rgb, camera.rgb * u_lipColor.rgb, strength), camera.a);
-}
-)";
-
-const char* const kLipVertex = R"(#version 100
-attribute vec4 a_Vertex;
-attribute vec2 a_TexCoord;
-attribute float a_alpha;
-uniform mat4 u_vex_matrix;
-varying vec2 v_texCoord;
-varying float v_alpha;
-void main() {
-    gl_Position = u_vex_matrix * a_Vertex;
-    v_texCoord = a_TexCoord;
-    v_alpha = a_alpha;
 }
 )";
 
@@ -323,7 +311,7 @@ const ShaderSource kEntries[] = {
     {"shaders/guided/guided_averge_v.frag", kGuidedAverageVFragment},
     {"shaders/guided/guided_result.frag", kGuidedResultFragment},
     {"shaders/lip/lip.frag", kLipFragment},
-    {"shaders/lip/lip.vertex", kLipVertex},
+    {"shaders/lip/lip.vertex", kTextureMeshVertex},
 };
 
 }  // namespace
