@@ -24,8 +24,8 @@ void ColourFilter::onInit(FilterInitParams* params) {
     setLookupTable(colour ? colour->tablePath : std::string());
 }
 
-// The table's errors go out under filter type 3000, the type listeners know them by from this
-// filter; the SDK maps only the code.
+// Errors 23 and 24 carry filter type 3000; the SDK maps only the code, so a host sees the code
+// alone.
 void ColourFilter::setLookupTable(const std::string& path) {
     if (path.empty()) {
         LUMO_LOGE(LogTag_Filter, "ColourSubFilter: lookupTablePath is empty.");
