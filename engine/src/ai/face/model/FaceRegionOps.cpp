@@ -13,11 +13,12 @@ namespace {
 constexpr int kRightEyeOuterCorner = 130;
 constexpr int kLeftEyeOuterCorner = 359;
 
-// A previous value of zero or NaN gives no ratio to compare; it counts as a change, so a NaN
-// region is never copied on from frame to frame and a zero one is replaced.
-bool changedBeyond(double change, double base) {
-    if (base == 0.0 || std::isnan(base)) return true;
-    return std::fabs(change / base) > kRegionStillTolerance;
+// Whether `previous` became `current` by more than the tolerance of `scale`. A previous value or
+// scale of NaN, or a scale of zero, gives nothing to compare with; it counts as a change, so a
+// NaN region is never copied on from frame to frame and a zero one is replaced.
+bool changedBeyond(double previous, double current, double scale) {
+    if (std::isnan(previous) || std::isnan(scale) || scale == 0.0) return true;
+    return std::fabs((previous - current) / scale) > kRegionStillTolerance;
 }
 
 }  // namespace
@@ -58,15 +59,18 @@ FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight) {
 }
 
 void keepPreviousRegion(FaceRegion* current, const FaceRegion& previous) {
-    const bool moved = changedBeyond(previous.width - current->width, previous.width) ||
-                       changedBeyond(previous.height - current->height, previous.height) ||
-                       changedBeyond(previous.centerX - current->centerX, previous.centerX) ||
-                       changedBeyond(previous.centerY - current->centerY, previous.centerY);
+    // The centre's movement is measured against the face's size, as the size change is: against
+    // the centre's own coordinate a face far from the frame's origin would have to move tens of
+    // pixels before its crop followed, and one near it would be cropped anew on every pixel.
+    const bool moved = changedBeyond(previous.width, current->width, previous.width) ||
+                       changedBeyond(previous.height, current->height, previous.height) ||
+                       changedBeyond(previous.centerX, current->centerX, previous.width) ||
+                       changedBeyond(previous.centerY, current->centerY, previous.height);
     // A roll change must be large both absolutely and relative to the larger of the two angles.
     const double turn = previous.zAngle - current->zAngle;
     const bool turned = std::isnan(previous.zAngle) ||
                         (std::fabs(turn) > kRegionStillTolerance &&
-                         changedBeyond(turn, std::max(previous.zAngle, current->zAngle)));
+                         changedBeyond(previous.zAngle, current->zAngle, std::max(previous.zAngle, current->zAngle)));
     if (!moved && !turned) *current = previous;
 }
 

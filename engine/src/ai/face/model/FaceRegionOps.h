@@ -18,9 +18,10 @@ FaceRegion regionFromDetection(const FaceDetectBox& box);
 // outer eye corners), kept equal to face.region when the face barely moved.
 FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight);
 
-// Copies all seven values of `previous` into `current` when neither the centre nor the size
-// changed by more than 5 % of their previous values and the roll did not change. A previous
-// value of zero or NaN counts as a change, so such a region is replaced rather than kept.
+// Copies all seven values of `previous` into `current` when the size changed by no more than 5 %
+// of the previous size, the centre moved by no more than 5 % of the previous width (x) and
+// height (y), and the roll did not change. A previous size of zero or a NaN previous value
+// counts as a change, so such a region is replaced rather than kept.
 void keepPreviousRegion(FaceRegion* current, const FaceRegion& previous);
 
 }  // namespace face
