@@ -34,7 +34,7 @@ FaceRegion regionFromDetection(const FaceDetectBox& box) {
     return region;
 }
 
-FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight) {
+FaceRegion regionAroundMesh(const FaceLandmark& face, int imageHeight) {
     double minX = 99999999.0, minY = 99999999.0;
     double maxX = -99999999.0, maxY = -99999999.0;
     for (const auto& point : face.points) {
@@ -54,6 +54,11 @@ FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight) {
     const float* right = face.points[kRightEyeOuterCorner];
     region.zAngle = FaceModelGeometry::computeRollAngle(left[0], float(imageHeight) - left[1], right[0],
                                                         float(imageHeight) - right[1]);
+    return region;
+}
+
+FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight) {
+    FaceRegion region = regionAroundMesh(face, imageHeight);
     keepPreviousRegion(&region, face.region);
     return region;
 }

@@ -14,8 +14,12 @@ constexpr double kRegionStillTolerance = 0.05;
 // a fourteenth of the box height towards y0, rolled by the box's roll angle.
 FaceRegion regionFromDetection(const FaceDetectBox& box);
 
-// Region around the mesh of the previous frame (1.5 times the points' extent, rolled by the
-// outer eye corners), kept equal to face.region when the face barely moved.
+// Region around a face's mesh: 1.5 times the points' extent about its centre, rolled by the
+// outer eye corners. Where the mesh is, unlike face.region, which is the crop it was read from.
+FaceRegion regionAroundMesh(const FaceLandmark& face, int imageHeight);
+
+// Region around the mesh of the previous frame, kept equal to face.region when the face barely
+// moved.
 FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight);
 
 // Copies all seven values of `previous` into `current` when the size changed by no more than 5 %
