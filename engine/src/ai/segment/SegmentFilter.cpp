@@ -14,8 +14,12 @@ namespace filter {
 
 namespace {
 
-// A raw mask stays in the smoothing history until a newer one is more than this much younger.
+// A smoothed mask this much older than the drawn frame's is left out of the next mix.
 constexpr double kHistoryMs = 66.0;
+
+// Whether engine frame `seq` comes right after frame `last`: the engine counts 1 to 10001, then
+// starts at 1 again.
+bool followsFrame(int64_t seq, int64_t last) { return seq == last + 1 || (seq == 1 && last > 1); }
 
 }  // namespace
 
@@ -111,6 +115,7 @@ std::shared_ptr<LumoTexture> SegmentFilter::onRender(RenderParams* params) {
         mContext->reportError(EngineError_SegmentInvokeFailed, FilterType_Segment);
         return params->input;
     }
+    frameSeq = params->seq;
     if (std::shared_ptr<LumoTexture> mask = postProcessSegment(turned)) {
         mask->seq = params->seq;
         mContext->setOutputData(OutputDataKey_SegmentMask, mask);
@@ -128,12 +133,16 @@ std::shared_ptr<LumoTexture> SegmentFilter::postProcessSegment(bool turned) {
 
     next = mContext->applyTexture(sizeClass);
     if (!next) return nullptr;
+    next->seq = frameSeq;
     bindRenderTarget(*next);
     FullDrawProgram::drawTextureWithMatrix(mFullDrawProgram.get(), rawMask.id, next->width, next->height,
                                            turned ? fromModel.m : nullptr);
 
     if (!curr) curr = pre = next;
-    if (next->timestamp - curr->timestamp > kHistoryMs) curr = next;
+    // The chain draws the frame analysed on the previous call (the convert filter hands it on one
+    // call late): the mask is centred on that frame's, with the newest frame's after it. Only
+    // when the previous call made no mask does the newest stand in.
+    if (!followsFrame(frameSeq, curr->seq)) curr = next;
     if (curr->timestamp - pre->timestamp > kHistoryMs) pre = curr;
     LumoTexture list[3] = {*curr, *next, *pre};
     int count = 3;
