@@ -116,6 +116,7 @@ std::shared_ptr<LumoTexture> SegmentFilter::onRender(RenderParams* params) {
         return params->input;
     }
     frameSeq = params->seq;
+    analysesDrawnFrame = !params->origin;
     if (std::shared_ptr<LumoTexture> mask = postProcessSegment(turned)) {
         mask->seq = params->seq;
         mContext->setOutputData(OutputDataKey_SegmentMask, mask);
@@ -141,8 +142,9 @@ std::shared_ptr<LumoTexture> SegmentFilter::postProcessSegment(bool turned) {
     if (!curr) curr = pre = next;
     // The chain draws the frame analysed on the previous call (the convert filter hands it on one
     // call late): the mask is centred on that frame's, with the newest frame's after it. Only
-    // when the previous call made no mask does the newest stand in.
-    if (!followsFrame(frameSeq, curr->seq)) curr = next;
+    // when the previous call made no mask does the newest stand in, and without a convert filter
+    // the frame analysed is the one drawn.
+    if (analysesDrawnFrame || !followsFrame(frameSeq, curr->seq)) curr = next;
     if (curr->timestamp - pre->timestamp > kHistoryMs) pre = curr;
     LumoTexture list[3] = {*curr, *next, *pre};
     int count = 3;

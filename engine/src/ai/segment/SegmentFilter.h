@@ -60,6 +60,7 @@ private:
     TextureSizeClass sizeClass = TextureSizeClass_Half;
     std::shared_ptr<LumoTexture> pre, curr, next;  // a raw mask carries the frame it was made in
     int64_t frameSeq = 0;                          // the frame being rendered
+    bool analysesDrawnFrame = false;               // no origin: the input is analysed and drawn
     Matrix4 toModel;
     Matrix4 fromModel;
 };
