@@ -21,6 +21,22 @@ bool changedBeyond(double previous, double current, double scale) {
     return std::fabs((previous - current) / scale) > kRegionStillTolerance;
 }
 
+struct MeshExtent {
+    double minX = 99999999.0, minY = 99999999.0;
+    double maxX = -99999999.0, maxY = -99999999.0;
+};
+
+MeshExtent meshExtent(const FaceLandmark& face) {
+    MeshExtent extent;
+    for (const auto& point : face.points) {
+        extent.minX = std::min(extent.minX, double(point[0]));
+        extent.maxX = std::max(extent.maxX, double(point[0]));
+        extent.minY = std::min(extent.minY, double(point[1]));
+        extent.maxY = std::max(extent.maxY, double(point[1]));
+    }
+    return extent;
+}
+
 }  // namespace
 
 FaceRegion regionFromDetection(const FaceDetectBox& box) {
@@ -35,19 +51,12 @@ FaceRegion regionFromDetection(const FaceDetectBox& box) {
 }
 
 FaceRegion regionAroundMesh(const FaceLandmark& face, int imageHeight) {
-    double minX = 99999999.0, minY = 99999999.0;
-    double maxX = -99999999.0, maxY = -99999999.0;
-    for (const auto& point : face.points) {
-        minX = std::min(minX, double(point[0]));
-        maxX = std::max(maxX, double(point[0]));
-        minY = std::min(minY, double(point[1]));
-        maxY = std::max(maxY, double(point[1]));
-    }
+    const MeshExtent extent = meshExtent(face);
     FaceRegion region;
-    region.centerX = (minX + maxX) * 0.5;
-    region.centerY = (minY + maxY) * 0.5;
-    region.width = (maxX - minX) * 1.5;
-    region.height = (maxY - minY) * 1.5;
+    region.centerX = (extent.minX + extent.maxX) * 0.5;
+    region.centerY = (extent.minY + extent.maxY) * 0.5;
+    region.width = (extent.maxX - extent.minX) * 1.5;
+    region.height = (extent.maxY - extent.minY) * 1.5;
     // Measured with y = imageHeight - frame y, the orientation of the detector input, so this
     // roll and the detector's agree.
     const float* left = face.points[kLeftEyeOuterCorner];
@@ -55,6 +64,11 @@ FaceRegion regionAroundMesh(const FaceLandmark& face, int imageHeight) {
     region.zAngle = FaceModelGeometry::computeRollAngle(left[0], float(imageHeight) - left[1], right[0],
                                                         float(imageHeight) - right[1]);
     return region;
+}
+
+bool meshContains(const FaceLandmark& face, float x, float y) {
+    const MeshExtent extent = meshExtent(face);
+    return x >= extent.minX && x <= extent.maxX && y >= extent.minY && y <= extent.maxY;
 }
 
 FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight) {

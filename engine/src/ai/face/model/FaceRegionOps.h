@@ -18,6 +18,9 @@ FaceRegion regionFromDetection(const FaceDetectBox& box);
 // outer eye corners. Where the mesh is, unlike face.region, which is the crop it was read from.
 FaceRegion regionAroundMesh(const FaceLandmark& face, int imageHeight);
 
+// Whether (x, y) lies within the extent of the face's mesh points.
+bool meshContains(const FaceLandmark& face, float x, float y);
+
 // Region around the mesh of the previous frame, kept equal to face.region when the face barely
 // moved.
 FaceRegion regionFromLandmarks(const FaceLandmark& face, int imageHeight);
