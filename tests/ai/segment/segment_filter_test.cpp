@@ -99,6 +99,13 @@ protected:
     }
 
     int reportCount(int code) { return harness->errors().count(code, lumo::FilterType_Segment); }
+    // The operation the first message containing `text` names.
+    std::string functionOf(const std::string& text) {
+        for (const auto& record : log.records()) {
+            if (record.message.find(text) != std::string::npos) return record.function;
+        }
+        return "";
+    }
 
     lumotest::HostContext host;
     lumotest::LevelLogCapture log;
@@ -206,6 +213,7 @@ TEST_F(SegmentFilterTest, WithoutAModelReportsAtCreationAndOnEveryFrame) {
     start(640, 480, {});
     EXPECT_EQ(reportCount(lumo::EngineError_ModelPathMissing), 1);
     EXPECT_TRUE(log.contains("SegmentFilter: modelPath is null, did you set the modelSetting?", lumo::LogLevel_Error));
+    EXPECT_EQ(functionOf("SegmentFilter: modelPath is null"), "onCreate");
     const Image frame = lumotest::quadrantPattern(640, 480);
     Image out;
     for (int call = 1; call <= 3; ++call) out = render(frame, 1000.0 + 33.0 * call);
@@ -221,6 +229,7 @@ TEST_F(SegmentFilterTest, AModelItCannotUseReportsAtCreationAndOnEveryFrame) {
     start(640, 480, lumotest::testSegmentModel("misfit_segmentation_three_channels.onnx"));
     EXPECT_EQ(reportCount(lumo::EngineError_InferenceFailed), 1);
     EXPECT_TRUE(log.contains("SegmentFilter: init segment AIEngine fail!", lumo::LogLevel_Error));
+    EXPECT_EQ(functionOf("SegmentFilter: init segment AIEngine fail!"), "onCreate");
     render(lumotest::quadrantPattern(640, 480), 1000.0);
     render(lumotest::quadrantPattern(640, 480), 1033.0);
     EXPECT_EQ(reportCount(lumo::EngineError_InferenceFailed), 3);

@@ -174,8 +174,8 @@ TEST_F(FacialMicroAdjustRealFaceTest, TheWarpFollowsTheMeshNotTheCropItWasReadFr
     crop.centerX += crop.width;  // a crop a whole face to the side
     const Image expected = renderPortrait(warpSetup(kAllPartsAt100));
     ASSERT_GT(lumotest::maxChannelDifference(expected, plain), 0);
-    EXPECT_EQ(lumotest::maxChannelDifference(renderWithFace(portrait, lagging, warpSetup(kAllPartsAt100)), expected),
-              0);
+    const Image drawn = renderWithFace(portrait, lagging, warpSetup(kAllPartsAt100));
+    EXPECT_EQ(lumotest::maxChannelDifference(drawn, expected), 0);
 }
 
 class FacialMicroAdjustGoldenTest : public FacialMicroAdjustRealFaceTest,

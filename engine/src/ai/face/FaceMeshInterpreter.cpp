@@ -50,10 +50,13 @@ static_assert(FaceMeshInterpreter::kLandscapeLooks == 2 * std::size(kFramePartPl
 // cut: they share more than a tenth of the smaller box. Boxes of faces side by side do not.
 bool sameFace(const FaceDetectBox& a, const FaceDetectBox& b) {
     const auto overlap = [](float a0, float a1, float b0, float b1) {
-        return std::max(0.0f, std::min(std::max(a0, a1), std::max(b0, b1)) - std::max(std::min(a0, a1), std::min(b0, b1)));
+        const float high = std::min(std::max(a0, a1), std::max(b0, b1));
+        const float low = std::max(std::min(a0, a1), std::min(b0, b1));
+        return std::max(0.0f, high - low);
     };
     const float shared = overlap(a.x0, a.x1, b.x0, b.x1) * overlap(a.y0, a.y1, b.y0, b.y1);
-    const float areaA = std::fabs((a.x1 - a.x0) * (a.y1 - a.y0)), areaB = std::fabs((b.x1 - b.x0) * (b.y1 - b.y0));
+    const float areaA = std::fabs((a.x1 - a.x0) * (a.y1 - a.y0));
+    const float areaB = std::fabs((b.x1 - b.x0) * (b.y1 - b.y0));
     return shared > 0.1f * std::min(areaA, areaB);
 }
 
@@ -84,23 +87,25 @@ bool FaceMeshInterpreter::init(const std::shared_ptr<LumoContext>& context, cons
     } else {
         ok = loadAISettings(raw, settings, kModelCount, [this, raw](AISetting* models, int loaded) {
             if (loaded != kModelCount) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter fail! settings size=%d, but want=%d",
-                          loaded, kModelCount);
+                LUMO_LOGE_IN("init", LogTag_AI,
+                             "FaceMeshInterpreter::init interpreter fail! settings size=%d, but want=%d", loaded,
+                             kModelCount);
                 return false;
             }
             if (!detector.init(raw, &models[0])) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter detectProcessor fail! path=%s",
-                          models[0].getModelPath());
+                LUMO_LOGE_IN("init", LogTag_AI, "FaceMeshInterpreter::init interpreter detectProcessor fail! path=%s",
+                             models[0].getModelPath());
                 return false;
             }
             if (!landmark10out.init(raw, &models[1])) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter landmark10outProcessor fail! path=%s",
-                          models[1].getModelPath());
+                LUMO_LOGE_IN("init", LogTag_AI,
+                             "FaceMeshInterpreter::init interpreter landmark10outProcessor fail! path=%s",
+                             models[1].getModelPath());
                 return false;
             }
             if (!landmark.init(raw, &models[2])) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter lanmarkProcessor fail! path=%s",
-                          models[2].getModelPath());
+                LUMO_LOGE_IN("init", LogTag_AI, "FaceMeshInterpreter::init interpreter lanmarkProcessor fail! path=%s",
+                             models[2].getModelPath());
                 return false;
             }
             return true;
@@ -221,7 +226,8 @@ int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, CandidateRegio
 
 bool FaceMeshInterpreter::trackedFacesUpright(int tracked) const {
     for (int i = 0; i < tracked; ++i) {
-        if (std::fabs(FaceModelGeometry::foldAngle(lastResult.faces[i].region.zAngle)) >= kQuarterTurn / 2) return false;
+        const double roll = FaceModelGeometry::foldAngle(lastResult.faces[i].region.zAngle);
+        if (std::fabs(roll) >= kQuarterTurn / 2) return false;
     }
     return true;
 }

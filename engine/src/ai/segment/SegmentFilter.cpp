@@ -54,23 +54,26 @@ bool SegmentFilter::createEngine() {
     if (filterSettings) filterSettings->getModelSettings(&models, &count);
     if (!models || count <= 0 || !models[0].getModelPath()) {
         mContext->reportError(EngineError_ModelPathMissing, FilterType_Segment);
-        LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter: modelPath is null, did you set the modelSetting?");
+        LUMO_LOGE_IN("onCreate", LogTag_CreateFilter,
+                     "SegmentFilter: modelPath is null, did you set the modelSetting?");
         return false;
     }
     LumoContext* context = mContext.get();
     const bool ok = loadAISettings(context, models, 1, [this, context](AISetting* list, int size) {
         if (size != 1) {
-            LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter::init interpreter fail! settings size=%d, but want=%d", size, 1);
+            LUMO_LOGE_IN("onCreate", LogTag_CreateFilter,
+                         "SegmentFilter::init interpreter fail! settings size=%d, but want=%d", size, 1);
             return false;
         }
         if (list[0].getEngineType() == AIEngineType_MNN) segmentEngine = std::make_unique<SegMnnInterpreter>();
         if (segmentEngine) return segmentEngine->init(context, &list[0]);
-        LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter: create segment inference fail, check the config please!");
+        LUMO_LOGE_IN("onCreate", LogTag_CreateFilter,
+                     "SegmentFilter: create segment inference fail, check the config please!");
         return false;
     });
     if (!ok) {
         mContext->reportError(EngineError_InferenceFailed, FilterType_Segment);
-        LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter: init segment AIEngine fail!");
+        LUMO_LOGE_IN("onCreate", LogTag_CreateFilter, "SegmentFilter: init segment AIEngine fail!");
     }
     return ok;
 }
