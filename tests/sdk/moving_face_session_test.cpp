@@ -92,25 +92,21 @@ Box extentOf(const Mesh& mesh) {
     return box;
 }
 
-// The mesh `picture` (points of the portrait) as `placement` puts it in a frame.
-Mesh placedMesh(const Mesh& picture, const Placement& placement) {
-    Mesh mesh;
-    for (const Point& p : picture) {
-        Point placed;
-        lumotest::placePoint(placement, p.x, p.row, &placed.x, &placed.row);
-        mesh.push_back(placed);
+// A mesh of the portrait's points put into a frame by `placement`, or a frame's mesh taken back
+// into the portrait.
+enum class Way { IntoFrame, BackToPicture };
+Mesh moved(const Mesh& mesh, const Placement& placement, Way way) {
+    Mesh out;
+    for (const Point& p : mesh) {
+        Point q;
+        if (way == Way::IntoFrame) {
+            lumotest::placePoint(placement, p.x, p.row, &q.x, &q.row);
+        } else {
+            lumotest::unplacePoint(placement, p.x, p.row, &q.x, &q.row);
+        }
+        out.push_back(q);
     }
-    return mesh;
-}
-
-Mesh pictureMesh(const Mesh& frame, const Placement& placement) {
-    Mesh mesh;
-    for (const Point& p : frame) {
-        Point picture;
-        lumotest::unplacePoint(placement, p.x, p.row, &picture.x, &picture.row);
-        mesh.push_back(picture);
-    }
-    return mesh;
+    return out;
 }
 
 // How far the pixels that `out` changed against `frame` lie outside `box`, at most.
@@ -225,7 +221,7 @@ TEST_P(MovingFaceTest, TheMeshTheRectangleAndTheWarpFollowTheFace) {
                 still.height == before.height)
         << "a still face's rectangle stays";
     const Mesh stillMesh = meshOf(session.landmarks()->faces[0], kMotionHeight);
-    const Mesh picture = pictureMesh(stillMesh, motionPlacement(motion, 0));
+    const Mesh picture = moved(stillMesh, motionPlacement(motion, 0), Way::BackToPicture);
     const double faceWidth = distance(stillMesh[kCheekRight], stillMesh[kCheekLeft]);
     const double stillReach = changedReach(out, frames[0], extentOf(stillMesh));
 
@@ -234,7 +230,7 @@ TEST_P(MovingFaceTest, TheMeshTheRectangleAndTheWarpFollowTheFace) {
         SCOPED_TRACE("frame " + std::to_string(k));
         out = session.process(frames[k], ms += kFrameMs);
         const int drawn = k - 1;
-        const Mesh expected = placedMesh(picture, motionPlacement(motion, drawn));
+        const Mesh expected = moved(picture, motionPlacement(motion, drawn), Way::IntoFrame);
         auto landmarks = session.landmarks();
         ASSERT_TRUE(landmarks && landmarks->faceCount == 1);
         Point want[kKeyPointCount], got[kKeyPointCount];
