@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "ai/face/FaceMeshInterpreter.h"
 #include "ai/face/FaceResults.h"
@@ -89,9 +90,8 @@ std::shared_ptr<LumoTexture> FaceMeshFilter::onRender(RenderParams* params) {
         // Published in the pixels of the frame the effects draw on.
         const double sx = double(image->width) / analysed.width, sy = double(image->height) / analysed.height;
         if (rc == 0) scaleFaceResult(newest.get(), sx, sy);
-        const int64_t seq = detectResult->seq;
-        *detectResult = analysedDetect;
-        detectResult->seq = seq;
+        detectResult->faceCount = analysedDetect.faceCount;
+        std::copy(std::begin(analysedDetect.faces), std::end(analysedDetect.faces), detectResult->faces);
         scaleDetectResult(detectResult.get(), sx, sy);
     }
     if (rc == 0) {

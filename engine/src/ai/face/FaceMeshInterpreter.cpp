@@ -266,7 +266,8 @@ void FaceMeshInterpreter::detectStep(FaceDetectResult* detect, int tracked, std:
             // upright face small. So every detection without a face moves on to the next pair
             // of looks: the copy turned the other way, and the whole frame or, every other
             // time, one part of it in turn. The pair that found a face is kept.
-            const int rc = missedLooks % 2 == 0 ? detectOn(image, detect) : detectOnFramePart(detect, missedLooks / 2);
+            const int rc =
+                missedLooks % 2 == 0 ? detectOn(image, detect) : detectOnFramePart(detect, missedLooks / 2);
             if (rc == 0 && detect->faceCount <= 0) missedLooks = (missedLooks + 1) % kLandscapeLooks;
         }
     } else {

@@ -4,7 +4,7 @@
 // tracked from then on. Every interpreter of one engine context shares the context's cached
 // model engines. A landscape frame is detected on an upright copy first, and as it is when the
 // copy holds no face; after a frame without a face, on the copy turned the other way and on a
-// part of the frame (its middle first). Once faces are tracked in a landscape frame as it is,
+// part of the frame (its middle first). While an upright face is tracked in a landscape frame,
 // the detection a second looks at every part of it for another face. A face found lying on its
 // side is measured and meshed turned upright.
 #pragma once
