@@ -179,6 +179,27 @@ bool setBuffer(const std::string& name, const char* value, Options* options) {
     return options->buffer == "rgba" || options->buffer == "i420" || refuse(name, "rgba or i420", value);
 }
 
+// --canvas WxH.
+bool setCanvas(const std::string& name, const char* value, Options* options) {
+    const std::string text = value;
+    const size_t x = text.find('x');
+    std::vector<int> width, height;
+    if (x == std::string::npos || !parseNumbers(text.substr(0, x), 4096, &width) || width.size() != 1 ||
+        !parseNumbers(text.substr(x + 1), 4096, &height) || height.size() != 1 || width[0] < 1 || height[0] < 1) {
+        return refuse(name, "WxH, each 1-4096, e.g. 1280x720", value);
+    }
+    options->canvasWidth = width[0];
+    options->canvasHeight = height[0];
+    return true;
+}
+
+// --motion N: N frames of the moving picture.
+bool setMotion(const std::string& name, const char* value, Options* options) {
+    if (!wholeNumber(name, value, 1, 100000, &options->frames)) return false;
+    options->motion = true;
+    return true;
+}
+
 bool setFixedClock(const std::string& name, const char* value, Options* options) {
     char* end = nullptr;
     const double ms = std::strtod(value, &end);
@@ -243,6 +264,15 @@ const std::vector<Group>& groups() {
                   "also write every K-th frame (1-100000) beside the output, with its number: "
                   "out_0003.png for frame 3, to look at an animation",
                   count(&Options::outputEvery)},
+                 {"--canvas", "WxH",
+                  "put the picture in the middle of a W x H mid-grey frame (each 1-4096), e.g. 1280x720 for "
+                  "a webcam's frame; the environment takes the frame's size",
+                  setCanvas},
+                 {"--motion", "N",
+                  "run N frames (1-100000, in place of --frames) of the picture moving 2 pixels a frame to the "
+                  "right and back (100 either way), bobbing 40 pixels up and down over 150 frames and rolling "
+                  "up to 10 degrees either way, on mid grey; with --fixed-clock the clock moves on 33 ms a frame",
+                  setMotion},
                  {"--buffer", "rgba|i420",
                   "hand each frame over in memory, as RGBA or as I420, instead of as a GL texture",
                   setBuffer},

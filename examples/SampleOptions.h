@@ -25,6 +25,8 @@ struct Options {
     std::string output = "out.png";
     int frames = 3;
     int outputEvery = 0;  // 0: only the last frame is written
+    int canvasWidth = 0, canvasHeight = 0;  // 0: the frames are the picture's size
+    bool motion = false;                    // the picture moves and turns from frame to frame
     std::string buffer;   // empty: texture mode; "rgba" or "i420": an in-memory frame
     bool plainEgl = false;
     double fixedClockMs = -1;  // -1: the wall clock

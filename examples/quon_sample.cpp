@@ -1,6 +1,7 @@
 // Sample host: loads an image, hands it to the library for a number of frames and writes the
 // processed frame back out as a PNG. Like a camera, it starts every frame from a fresh copy of
-// the picture; the PNG holds the last frame's result. By default the frame is a GL texture passed
+// the picture (with --canvas in the middle of a larger frame, with --motion moving and turning
+// from frame to frame); the PNG holds the last frame's result. By default the frame is a GL texture passed
 // through the C functions; with --buffer it is a frame in memory, RGBA or I420 (converted here on
 // the CPU), passed to the handle's instance, which the C functions do not reach. The host's GL
 // context comes from the library's context layer, or with --plain-egl from plain EGL calls.
@@ -39,6 +40,7 @@
 #include "eagl/EAGLContext.h"
 #include "quon_effects.h"
 #include "util/TimeUtil.h"
+#include "PicturePlacement.h"
 #include "SampleOptions.h"
 
 namespace {
@@ -204,6 +206,58 @@ std::vector<unsigned char> i420ToRgba(const I420Frame& frame) {
     return rgba;
 }
 
+// The frames handed to the library: the picture as it is, or in the middle of a mid-grey frame of
+// another size (--canvas), moving from frame to frame (--motion).
+class FrameSource {
+public:
+    FrameSource(const Options& options, const unsigned char* picture, int width, int height)
+        : width(options.canvasWidth > 0 ? options.canvasWidth : width),
+          height(options.canvasHeight > 0 ? options.canvasHeight : height),
+          mOptions(options),
+          mPicture(picture),
+          mPictureWidth(width),
+          mPictureHeight(height) {}
+
+    // Frame k's pixels (from 0; RGBA, rows down), valid until the next call. With --motion and
+    // --fixed-clock, the library's clock moves on 33 ms a frame, as a camera's frames come.
+    const unsigned char* frame(int k) {
+        if (mOptions.motion && mOptions.fixedClockMs >= 0) lumo::setFixedTimeMs(mOptions.fixedClockMs + 33.0 * k);
+        if (!mOptions.motion && mOptions.canvasWidth <= 0) return mPicture;
+        if (!mOptions.motion && !mPixels.empty()) return mPixels.data();
+        mPixels.resize(static_cast<size_t>(width) * height * 4);
+        for (size_t i = 0; i < mPixels.size(); i += 4) {
+            mPixels[i] = mPixels[i + 1] = mPixels[i + 2] = 128;
+            mPixels[i + 3] = 255;
+        }
+        placePicture(mPicture, mPictureWidth, mPictureHeight, placement(k), mPixels.data(), width, height);
+        return mPixels.data();
+    }
+
+    const int width, height;
+
+private:
+    // The picture's centre on the frame's; with --motion 2 pixels a frame to the right for 50
+    // frames, back 100 to the left of the middle and again, bobbing and rolling.
+    PicturePlacement placement(int k) const {
+        PicturePlacement placement;
+        placement.pivotX = mPictureWidth / 2.0;
+        placement.pivotRow = mPictureHeight / 2.0;
+        placement.atX = width / 2.0;
+        placement.atRow = height / 2.0;
+        if (!mOptions.motion) return placement;
+        const int step = k % 200;
+        placement.atX += step < 50 ? 2.0 * step : step < 150 ? 200.0 - 2.0 * step : 2.0 * step - 400.0;
+        placement.atRow += 20.0 * std::sin(2.0 * M_PI * k / 150.0);
+        placement.degrees = 10.0 * std::sin(2.0 * M_PI * k / 100.0);
+        return placement;
+    }
+
+    const Options& mOptions;
+    const unsigned char* mPicture;
+    int mPictureWidth, mPictureHeight;
+    std::vector<unsigned char> mPixels;
+};
+
 // Time spent in the library's calls, not in filling the frames.
 class LibraryTime {
 public:
@@ -244,17 +298,19 @@ private:
 // Runs the frames on the image in memory, each from a fresh copy of the picture; the library
 // writes each result back into the same memory. Returns the last result as RGBA and the time
 // spent in the library.
-std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& options, const unsigned char* image,
-                                     int width, int height, double* totalMs) {
+std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& options, FrameSource& source,
+                                     double* totalMs) {
+    const int width = source.width, height = source.height;
     const FrameWriter frames(options, width, height);
     const size_t bytes = static_cast<size_t>(width) * height * 4;
-    std::vector<unsigned char> pixels(image, image + bytes);
+    std::vector<unsigned char> pixels(source.frame(0), source.frame(0) + bytes);
     auto instance = EffectsManager::getInstance()->findInstance(handle);
     if (!instance) return pixels;
     LibraryTime time;
     if (options.buffer == "rgba") {
         for (int frame = 0; frame < options.frames; ++frame) {
             gFrame = frame + 1;
+            const unsigned char* image = source.frame(frame);
             pixels.assign(image, image + bytes);
             time.run([&] {
                 instance->processBuffer(pixels.data(), static_cast<unsigned>(pixels.size()), width, height, kSdkRgba);
@@ -268,11 +324,10 @@ std::vector<unsigned char> runBuffer(quon_effects_handle handle, const Options& 
         std::fprintf(stderr, "quon_sample: an I420 frame needs at least 2 x 2 pixels\n");
         return pixels;
     }
-    const I420Frame input = rgbaToI420(image, width, height);
     I420Frame frame;
     for (int i = 0; i < options.frames; ++i) {
         gFrame = i + 1;
-        frame = input;
+        frame = rgbaToI420(source.frame(i), width, height);
         uint8_t* planes[3] = {frame.y.data(), frame.u.data(), frame.v.data()};
         // The counts go in as the planes' capacities and come back as the bytes written.
         int planeSizes[3] = {static_cast<int>(frame.y.size()), static_cast<int>(frame.u.size()),
@@ -498,13 +553,15 @@ int main(int argc, char** argv) {
     // Clock-driven effects then look the same in every run.
     if (options.fixedClockMs >= 0) lumo::setFixedTimeMs(options.fixedClockMs);
 
-    int width = 0, height = 0, channels = 0;
-    unsigned char* image = stbi_load(options.input.c_str(), &width, &height, &channels, 4);
+    int pictureWidth = 0, pictureHeight = 0, channels = 0;
+    unsigned char* image = stbi_load(options.input.c_str(), &pictureWidth, &pictureHeight, &channels, 4);
     if (!image) {
         std::fprintf(stderr, "quon_sample: cannot read image '%s': %s\n", options.input.c_str(),
                      stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
         return 1;
     }
+    FrameSource source(options, image, pictureWidth, pictureHeight);
+    const int width = source.width, height = source.height;
 
     HostContext host;
     if (!host.make(options.plainEgl)) {
@@ -571,7 +628,7 @@ int main(int argc, char** argv) {
         const FrameWriter frames(options, width, height);
         for (int frame = 0; frame < options.frames; ++frame) {
             gFrame = frame + 1;
-            fillTexture(texture, image, width, height);
+            fillTexture(texture, source.frame(frame), width, height);
             time.run([&] { resultTexture = quon_effects_process_texture(handle, static_cast<int>(texture), param); });
             if (frames.wants(gFrame))
                 frames.write(gFrame, readTexture(static_cast<GLuint>(resultTexture), width, height).data());
@@ -583,7 +640,7 @@ int main(int argc, char** argv) {
         pixels = readTexture(static_cast<GLuint>(resultTexture), width, height);
         glDeleteTextures(1, &texture);
     } else {
-        pixels = runBuffer(handle, options, image, width, height, &totalMs);
+        pixels = runBuffer(handle, options, source, &totalMs);
         if (!options.faceCutout.empty()) writeFaceCutout(handle, options.faceCutout);
         quon_effects_uninit_env(handle);
         quon_effects_destroy(&handle);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -125,6 +126,47 @@ TEST_F(SampleHost, ScriptedStickerFramesCanBeWrittenEveryKthFrame) {
     EXPECT_EQ(second.at(3, 256), plain.at(3, 256));
     EXPECT_GT(last.at(3, 256).r, plain.at(3, 256).r);
     EXPECT_FALSE(run("--frames 2 --output-every 0", "zero").width) << "refused";
+}
+
+// The brightest pixels' centre in `image`, to a fraction of a pixel.
+void brightCentre(const lumotest::Image& image, double* x, double* row) {
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int i = 0; i < image.width; ++i)
+            if (image.at(i, y).r > 200) sx += i + 0.5, sy += y + 0.5, n += 1;
+    *x = n > 0 ? sx / n : -1;
+    *row = n > 0 ? sy / n : -1;
+}
+
+// --canvas puts the picture in the middle of a larger grey frame; --motion moves it from frame
+// to frame as its help says: 2 pixels a frame to the right, bobbing 20 pixels either way over 150
+// frames, rolling. A white square in the middle of a small picture shows where the picture is.
+TEST_F(SampleHost, CanvasAndMotionPlaceThePictureInEachFrame) {
+    lumotest::Image picture(40, 40);
+    lumotest::fillRect(&picture, 0, 0, 40, 40, lumotest::Rgba{20, 20, 20, 255});
+    lumotest::fillRect(&picture, 16, 16, 24, 24, lumotest::kWhite);
+    const std::string input = (dir / "square.png").string();
+    ASSERT_TRUE(lumotest::writePng(input, picture));
+    const lumotest::Image still = run("--input '" + input + "' --canvas 240x160 --frames 2", "still");
+    ASSERT_EQ(still.width, 240);
+    ASSERT_EQ(still.height, 160);
+    EXPECT_EQ(still.at(2, 2), (lumotest::Rgba{128, 128, 128, 255}));
+    double x = 0, row = 0;
+    brightCentre(still, &x, &row);
+    EXPECT_NEAR(x, 120, 0.5);
+    EXPECT_NEAR(row, 80, 0.5);
+    // The chain draws each call's previous frame: the 26th call shows the 25th frame, 24 from
+    // the first, 48 pixels to the right and 20 sin(2 pi 24 / 150) down; the 25th call the 24th.
+    const lumotest::Image moved =
+        run("--input '" + input + "' --canvas 240x160 --motion 26 --output-every 25", "moved");
+    ASSERT_EQ(moved.width, 240);
+    brightCentre(moved, &x, &row);
+    EXPECT_NEAR(x, 168, 0.5);
+    EXPECT_NEAR(row, 80 + 20 * std::sin(2 * M_PI * 24 / 150), 0.5);
+    brightCentre(lumotest::loadPng((dir / "moved_0025.png").string()), &x, &row);
+    EXPECT_NEAR(x, 166, 0.5);
+    EXPECT_FALSE(run("--canvas 640", "no_height").width) << "refused";
+    EXPECT_FALSE(run("--motion 0", "no_frames").width) << "refused";
 }
 
 // A green screen keyed out with --chroma-key: each background flag puts its background behind the

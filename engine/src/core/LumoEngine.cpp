@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "core/FilterManager.h"
 #include "core/Log.h"
@@ -237,6 +238,7 @@ int LumoEngine::render(LumoTexture* texture) {
                   texture->id);
         return texture->id;
     }
+    noteFrameSize(texture->width, texture->height);
     auto start = Clock::now();
     std::shared_ptr<LumoTexture> clone(static_cast<LumoTexture*>(texture->clone()));
     int result = -1;
@@ -274,6 +276,21 @@ void LumoEngine::refuseInput(const LumoTexture& texture) {
     if (!same && mContext) mContext->reportError(EngineError_InputTextureUnusable, 0);
 }
 
+void LumoEngine::noteFrameSize(int width, int height) {
+    if (width == mFrameWidth && height == mFrameHeight) return;
+    mFrameWidth = width;
+    mFrameHeight = height;
+    // The inner size is chosen once, at init: a frame of another shape is drawn stretched to it
+    // and back. Its faces are still found (the analysis takes the frame's own shape), but the
+    // picture loses detail across its narrower side.
+    const double frameAspect = double(width) / height, innerAspect = double(mInnerWidth) / mInnerHeight;
+    if (std::fabs(frameAspect / innerAspect - 1.0) <= 0.01) return;
+    LUMO_LOGW_IN("render", LogTag_Render,
+                 "LumoEngine::render frame %dx%d has another shape than the inner size %dx%d it is drawn at; "
+                 "init the environment with the frame's size",
+                 width, height, mInnerWidth, mInnerHeight);
+}
+
 void LumoEngine::render(ImageBuffer* buffer) {
     if (!buffer) return;
     uint64_t phase = mUnInitPhase.load();
@@ -287,6 +304,7 @@ void LumoEngine::render(ImageBuffer* buffer) {
         LUMO_LOGI(LogTag_Engine, "LumoEngine::render trigger auto init");
         initLocked(buffer->width, buffer->height);
     }
+    noteFrameSize(buffer->width, buffer->height);
     std::lock_guard<std::mutex> bufferLock(gBufferMutex);
     LUMO_LOGI(LogTag_Thread, "LumoEngine::render(ImageBuffer), anlge lock");
     LUMO_LOGI(LogTag_Render, "LumoEngine::render(ImageBuffer)");

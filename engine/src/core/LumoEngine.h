@@ -62,6 +62,8 @@ private:
     // A texture frame that cannot be right: logged, and reported (error 3) once per change of
     // its id or size, not every frame.
     void refuseInput(const LumoTexture& texture);
+    // Logs, once per frame size, a frame whose shape is not the inner size's.
+    void noteFrameSize(int width, int height);
     std::shared_ptr<RenderThread> getRenderThread() const;
     std::shared_ptr<PendantController> getPendantController() const;
     void createInternalFilters();
@@ -84,6 +86,8 @@ private:
         bool any = false;
         int id = 0, width = 0, height = 0;
     } mRefusedInput;
+    // The size of the last frame; under mInitMutex.
+    int mFrameWidth = 0, mFrameHeight = 0;
     double mInitTimestamp = 0;
     double mRenderTimeTotal = 0;
     // Held across init, unInit, destroy and every frame, so a frame never races the engine going away.

@@ -61,6 +61,10 @@ TEST_P(FaceMeshInterpreterInitTest, RefusesWhatItCannotUse) {
         return;
     }
     EXPECT_TRUE(log.contains(c.refusal, lumo::LogLevel_Error)) << log.dump();
+    // The record names the operation the host called, not a helper or lambda of it.
+    for (const auto& record : log.records()) {
+        if (record.message.find(c.refusal) != std::string::npos) EXPECT_EQ(record.function, "init");
+    }
     ASSERT_FALSE(errors.errors().empty());
     EXPECT_EQ(errors.errors().back(), std::make_pair(static_cast<int>(lumo::EngineError_InferenceFailed),
                                                      static_cast<int>(lumo::FilterType_FaceMesh)));

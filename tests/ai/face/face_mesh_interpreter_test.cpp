@@ -313,10 +313,14 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsDetectedUprightAndMappedBack) {
         bool detected = false;
         ASSERT_EQ(invoke(frame, ms, &out, &detected), 0);
         EXPECT_EQ(detected, ms != 50100.0);
-        if (detected) {
+        if (ms == 50000.0) {
             // The copy's eyes (a quarter of the cell left and right of its centre, a quarter
             // above it) come back on column 136, right eye below the left.
             expectSidewaysBoxOnTheBlock(136, 88, 72, -kPi / 2);
+        } else if (detected) {
+            // The face is level in the frame, so a second later the frame's parts are looked at
+            // for another face: the ones that show this face show it as one.
+            EXPECT_EQ(detect.faceCount, 1);
         }
         ASSERT_EQ(out.faceCount, 1);
         expectMeshOn(out.faces[0], dot, 192);
@@ -414,15 +418,89 @@ TEST_F(FaceMeshInterpreterTest, LandscapeFrameWithoutAFaceLooksAtItsPartsInTurn)
             ASSERT_EQ(out.faceCount, 1);
             expectMeshOn(out.faces[0], dot, 192);
         }
-        // The pair of looks that found the face is kept: a second later the same part finds it.
+        // A second later, with room for another face, the detector looks at every part of the
+        // frame; it finds the tracked face again, and only that.
         lumotest::LogCapture log;
         lumo::FaceLandmarkResult out;
         bool detected = false;
         ASSERT_EQ(invoke(frame, 50000 + 100 * c.foundOn + 1100, &out, &detected), 0);
         ASSERT_TRUE(detected);
-        EXPECT_EQ(detectorRuns(log), (std::vector<std::string>{"192 x 320", "115 x 192"}));
+        EXPECT_EQ(detectorRuns(log), std::vector<std::string>(5, "115 x 192"));
         ASSERT_EQ(detect.faceCount, 1);
         EXPECT_NEAR(detect.faces[0].x0, c.partLeft + 38.3, 1.0);
+        ASSERT_EQ(out.faceCount, 1);
+        expectMeshOn(out.faces[0], dot, 192);
+    }
+}
+
+// Two people in a webcam's frame, one of them found first: the detection a second later looks
+// at the whole frame part by part and finds the other, which is tracked beside the first.
+TEST_F(FaceMeshInterpreterTest, LandscapeFrameIsLookedAtPartByPartForAnotherFace) {
+    // Faces that each just cover one cell of the detector's input of one part: the middle part
+    // (columns 102.5-217.5) and the right end (205-320).
+    Image frame = blackFrame(320, 192);
+    const Dot dots[2] = {{144, 106}, {247, 106}};
+    for (const Dot& dot : dots) {
+        lumotest::fillRect(&frame, dot.x - 6, 94, dot.x + 18, 118, kGreen);
+        drawDot(&frame, dot);
+    }
+    struct Step {
+        const char* name;
+        double ms;
+        int faces;
+    };
+    const Step steps[] = {
+        {"no face in the copy or the whole frame", 50000, 0},
+        {"the middle part shows the first", 50100, 1},
+        {"tracked", 50200, 1},
+        {"a second later every part is looked at", 51200, 2},
+        {"both tracked", 51300, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        lumo::FaceLandmarkResult out;
+        ASSERT_EQ(invoke(frame, step.ms, &out, nullptr), 0);
+        ASSERT_EQ(out.faceCount, step.faces);
+        for (int f = 0; f < step.faces; ++f) expectMeshOn(out.faces[f], dots[f], 192);
+    }
+}
+
+// A periodic detection that finds another face than the tracked one, as many faces as are
+// tracked, adds it: the tracked face, which the detector misses (it turned away, say), is still
+// followed.
+TEST_F(FaceMeshInterpreterTest, PeriodicDetectionAddsAFaceBesideTheTrackedOne) {
+    Image first = blackFrame(192, 320);
+    const Dot tracked = drawFace(&first, 0, 1);
+    // The tracked face's block gone (the detector no longer finds it, the mesh still does), a
+    // new face beside it.
+    Image later = blackFrame(192, 320);
+    drawDot(&later, tracked);
+    const Dot added = drawFace(&later, 4, 7);
+    struct Step {
+        const char* name;
+        const Image* frame;
+        double ms;
+        bool detects;
+        int faces;
+    };
+    const Step steps[] = {
+        {"found", &first, 50000, true, 1},
+        {"tracked", &later, 50100, false, 1},
+        {"a second later the detector finds only the other face", &later, 51100, true, 2},
+        {"both tracked", &later, 51200, false, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        lumo::FaceLandmarkResult out;
+        bool detected = false;
+        ASSERT_EQ(invoke(*step.frame, step.ms, &out, &detected), 0);
+        EXPECT_EQ(detected, step.detects);
+        if (detected && step.ms > 50000) {
+            EXPECT_EQ(detect.faceCount, 1);
+        }
+        ASSERT_EQ(out.faceCount, step.faces);
+        expectMeshOn(out.faces[0], tracked, 320);
+        if (step.faces == 2) expectMeshOn(out.faces[1], added, 320);
     }
 }
 

@@ -99,6 +99,13 @@ protected:
     }
 
     int reportCount(int code) { return harness->errors().count(code, lumo::FilterType_Segment); }
+    // The operation the first message containing `text` names.
+    std::string functionOf(const std::string& text) {
+        for (const auto& record : log.records()) {
+            if (record.message.find(text) != std::string::npos) return record.function;
+        }
+        return "";
+    }
 
     lumotest::HostContext host;
     lumotest::LevelLogCapture log;
@@ -161,21 +168,23 @@ struct HistoryCase {
     std::vector<double> expected; // the published mask of each frame
 };
 
-// Each published mask blends the newest raw mask (next) with the raw mask of the frame before
-// (now, weight 0.8) and the mask published before that (prev); a frame between two that agree is
-// filled in; values past 0.8 and below 0.2 go to 1 and 0. A raw mask stays in the history until a
-// newer one is more than 66 ms younger, so frames further apart are not blended at all. Person
-// values of the greys: 255 -> 1, 0 -> 0, 128 -> 0.5098, 120 -> 0.3570, 135 -> 0.6430.
+// The chain draws the first frame on the first two calls and from then on the frame before the
+// newest. Each published mask is that drawn frame's: its raw mask (now, weight 0.8) blended with
+// the newest frame's (next) and the mask published before (prev) unless that is more than 66 ms
+// older; a frame between two that agree is filled in; values past 0.8 and below 0.2 go to 1 and
+// 0. Person values of the greys: 255 -> 1, 0 -> 0, 128 -> 0.5098, 120 -> 0.3570, 135 -> 0.6430.
 std::vector<HistoryCase> historyCases() {
     return {
         {"ThirtyPerSecondFillsTheHoleOfOneFrame", 33, {255, 0, 255, 0, 0}, {1, 1, 1, 1, 0}},
         {"SixtySixMillisecondsStillBlend", 66, {255, 0, 255, 0, 0}, {1, 1, 1, 1, 0}},
-        {"SixtySevenMillisecondsDoNot", 67, {255, 0, 255, 0, 0}, {1, 0, 1, 0, 0}},
-        {"TenPerSecondFollowTheNewestFrame", 100, {255, 0, 255, 0, 0}, {1, 0, 1, 0, 0}},
+        // The drawn frames 1, 1, 2, 3, 4 with a tenth of the newest: no hole is filled.
+        {"SixtySevenMillisecondsDoNot", 67, {255, 0, 255, 0, 0}, {1, 1, 0, 1, 0}},
+        {"TenPerSecondFollowTheDrawnFrame", 100, {255, 0, 255, 0, 0}, {1, 1, 0, 1, 0}},
         // 0.1 x 0.5098 + 0.8 x 0.5098 + 0.1 x 0.3570 = 0.4945, then
         // 0.1 x 0.4941 + 0.8 x 0.3569 + 0.1 x 0.6431 = 0.3992 (the textures hold 8 bits).
         {"ThirtyPerSecondWeighsOneEightOne", 33, {128, 120, 135}, {0.5098, 0.4945, 0.3992}},
-        {"TenPerSecondKeepsMiddleValues", 100, {128, 120, 135}, {0.5098, 0.3570, 0.6430}},
+        // The first frame's twice, then 0.9 x 0.3569 + 0.1 x 0.6431 = 0.3855.
+        {"TenPerSecondKeepsMiddleValues", 100, {128, 120, 135}, {0.5098, 0.4945, 0.3855}},
     };
 }
 
@@ -204,6 +213,7 @@ TEST_F(SegmentFilterTest, WithoutAModelReportsAtCreationAndOnEveryFrame) {
     start(640, 480, {});
     EXPECT_EQ(reportCount(lumo::EngineError_ModelPathMissing), 1);
     EXPECT_TRUE(log.contains("SegmentFilter: modelPath is null, did you set the modelSetting?", lumo::LogLevel_Error));
+    EXPECT_EQ(functionOf("SegmentFilter: modelPath is null"), "onCreate");
     const Image frame = lumotest::quadrantPattern(640, 480);
     Image out;
     for (int call = 1; call <= 3; ++call) out = render(frame, 1000.0 + 33.0 * call);
@@ -219,6 +229,7 @@ TEST_F(SegmentFilterTest, AModelItCannotUseReportsAtCreationAndOnEveryFrame) {
     start(640, 480, lumotest::testSegmentModel("misfit_segmentation_three_channels.onnx"));
     EXPECT_EQ(reportCount(lumo::EngineError_InferenceFailed), 1);
     EXPECT_TRUE(log.contains("SegmentFilter: init segment AIEngine fail!", lumo::LogLevel_Error));
+    EXPECT_EQ(functionOf("SegmentFilter: init segment AIEngine fail!"), "onCreate");
     render(lumotest::quadrantPattern(640, 480), 1000.0);
     render(lumotest::quadrantPattern(640, 480), 1033.0);
     EXPECT_EQ(reportCount(lumo::EngineError_InferenceFailed), 3);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/FilterManager.h"
+#include "ai/face/model/FaceRegionOps.h"
 #include "core/LumoContext.h"
 #include "filters/facial/FacialMicroAdjustFilter.h"
 #include "support/FaceMeasures.h"
@@ -138,9 +139,10 @@ TEST_F(FacialMicroAdjustRealFaceTest, EveryPartAtZeroGivesTheFrameBack) {
 
 TEST_F(FacialMicroAdjustRealFaceTest, PixelsOutsideTheFaceBoxStayAsTheyWere) {
     const Image with = renderPortrait(warpSetup(kAllPartsAt100));
-    // The face box in the analysed frame's pixels, rows counted from the top: the region's
-    // width around its centre, from a third of its height above the centre to half below.
-    const lumo::FaceRegion& region = face.landmarks.faces[0].region;
+    // The face box in the analysed frame's pixels, rows counted from the top: around the mesh,
+    // half as large again as the mesh's width, from a third of that height above the mesh's
+    // centre to half below.
+    const lumo::FaceRegion region = lumo::face::regionAroundMesh(face.landmarks.faces[0], face.height);
     const float centreRow = static_cast<float>(face.height - region.centerY);
     const float left = region.centerX - region.width / 2, right = region.centerX + region.width / 2;
     const float top = centreRow - region.height / 3, bottom = centreRow + region.height / 2;
@@ -162,6 +164,18 @@ TEST_F(FacialMicroAdjustRealFaceTest, PixelsOutsideTheFaceBoxStayAsTheyWere) {
     EXPECT_GT(outside, with.width * with.height / 2);
     EXPECT_EQ(changedOutside, 0);
     EXPECT_GT(changedInside, 1000) << "the parts reshaped the face";
+}
+
+// A moving face's mesh is read from a crop made before the face got there: the warp goes where
+// the mesh is, not where the crop was.
+TEST_F(FacialMicroAdjustRealFaceTest, TheWarpFollowsTheMeshNotTheCropItWasReadFrom) {
+    TestFace lagging = face;
+    lumo::FaceRegion& crop = lagging.landmarks.faces[0].region;
+    crop.centerX += crop.width;  // a crop a whole face to the side
+    const Image expected = renderPortrait(warpSetup(kAllPartsAt100));
+    ASSERT_GT(lumotest::maxChannelDifference(expected, plain), 0);
+    const Image drawn = renderWithFace(portrait, lagging, warpSetup(kAllPartsAt100));
+    EXPECT_EQ(lumotest::maxChannelDifference(drawn, expected), 0);
 }
 
 class FacialMicroAdjustGoldenTest : public FacialMicroAdjustRealFaceTest,
@@ -186,20 +200,10 @@ INSTANTIATE_TEST_SUITE_P(Parts, FacialMicroAdjustGoldenTest,
                                     std::to_string(info.param.intensity);
                          });
 
-// The canonical face over the portrait's face, its region made the size of the crop the face
-// mesh reads a face from (half as large again as the face), as the real models' face has it:
-// the face box, and so the warp's reach, follows the region.
-TestFace canonicalFaceWithCropRegion() {
-    TestFace face = lumotest::canonicalPortraitFace();
-    face.landmarks.faces[0].region.width *= 1.5;
-    face.landmarks.faces[0].region.height *= 1.5;
-    return face;
-}
-
 // Without models: the canonical face laid over the portrait's face.
 class FacialMicroAdjustTest : public lumotest::PortraitEffectTest {
 protected:
-    TestFace face = canonicalFaceWithCropRegion();
+    TestFace face = lumotest::canonicalPortraitFace();
 };
 
 TEST_F(FacialMicroAdjustTest, AllPartsOnTheCanonicalFace) {

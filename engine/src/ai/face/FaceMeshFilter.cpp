@@ -1,6 +1,8 @@
 #include "ai/face/FaceMeshFilter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 #include "ai/face/FaceMeshInterpreter.h"
 #include "ai/face/FaceResults.h"
@@ -13,6 +15,9 @@ namespace lumo {
 namespace filter {
 
 namespace {
+
+// Frame and texture shapes this close count as one: the inner size is rounded to whole pixels.
+constexpr double kSameShape = 0.01;
 
 int errorOfInvoke(int rc) {
     if (rc == -1) return EngineError_FaceMeshInvokeFailed;
@@ -79,7 +84,16 @@ std::shared_ptr<LumoTexture> FaceMeshFilter::onRender(RenderParams* params) {
     // The origin is the frame of this call; without a convert filter ahead, the input is.
     const std::shared_ptr<LumoTexture>& image = params->origin ? params->origin : params->input;
     int rc = -3;
-    if (image && params->output) rc = interpreter->invoke(*image, *params->output, detectResult.get(), newest.get());
+    if (image && params->output) {
+        const LumoTexture analysed = analysedFrame(*image);
+        rc = interpreter->invoke(analysed, *params->output, &analysedDetect, newest.get());
+        // Published in the pixels of the frame the effects draw on.
+        const double sx = double(image->width) / analysed.width, sy = double(image->height) / analysed.height;
+        if (rc == 0) scaleFaceResult(newest.get(), sx, sy);
+        detectResult->faceCount = analysedDetect.faceCount;
+        std::copy(std::begin(analysedDetect.faces), std::end(analysedDetect.faces), detectResult->faces);
+        scaleDetectResult(detectResult.get(), sx, sy);
+    }
     if (rc == 0) {
         seedLandmarkHistory();
         handleData(params);
@@ -91,6 +105,34 @@ std::shared_ptr<LumoTexture> FaceMeshFilter::onRender(RenderParams* params) {
         newest.reset();
     }
     return params->input;
+}
+
+LumoTexture FaceMeshFilter::analysedFrame(const LumoTexture& image) {
+    // A frame of another shape than the inner size's reaches the chain stretched to it, which
+    // squeezes its faces past what the models find: it is analysed in its own shape. The crops
+    // are drawn by texture coordinates, so the description's size is all that changes.
+    LumoTexture analysed;
+    analysed.copyTextureInfo(image);
+    LumoSize frame;
+    mContext->getRenderSize(&frame);
+    if (frame.width > 0 && frame.height > 0 && image.width > 0 && image.height > 0) {
+        const double frameAspect = double(frame.width) / frame.height;
+        const double imageAspect = double(image.width) / image.height;
+        if (frameAspect > imageAspect * (1.0 + kSameShape)) {
+            analysed.width = static_cast<int>(std::lround(image.height * frameAspect));
+        } else if (frameAspect < imageAspect / (1.0 + kSameShape)) {
+            analysed.height = static_cast<int>(std::lround(image.width / frameAspect));
+        }
+    }
+    if (analysed.width != analysedWidth || analysed.height != analysedHeight) {
+        // Faces tracked in the pixels of another shape would be cropped in the wrong places.
+        if (analysedWidth > 0) interpreter->reset();
+        analysedWidth = analysed.width;
+        analysedHeight = analysed.height;
+        LUMO_LOGI(LogTag_AI, "FaceMeshFilter: frames of %d x %d in %d x %d textures, analysed as %d x %d", frame.width,
+                  frame.height, image.width, image.height, analysed.width, analysed.height);
+    }
+    return analysed;
 }
 
 void FaceMeshFilter::seedLandmarkHistory() {

@@ -1,7 +1,8 @@
 // Finds and follows up to two faces in the converted camera frame and publishes them for the
 // face effects.
-// Reads:     the frame's origin (the converted camera frame of this call); its output texture
-//            serves as the models' drawing surface.
+// Reads:     the frame's origin (the converted camera frame of this call), analysed in the shape
+//            of the frame the host handed over also when the inner size has another; its output
+//            texture serves as the models' drawing surface.
 // Publishes: face landmarks (data key 10001), detection boxes (10002) and the landmark
 //            coordinates of the first face (10003), stamped with the frame. The landmarks are
 //            those of the previous run, so they belong to the image the effects draw (the convert
@@ -48,6 +49,8 @@ private:
     void shiftLandmarkHistory();
     void notifyFaceDetection();
     void fillCoordinates(int width, int height);
+    // `image` described at the shape of the frame the host handed over.
+    LumoTexture analysedFrame(const LumoTexture& image);
 
     std::shared_ptr<FaceMeshInterpreter> interpreter;
     std::shared_ptr<FaceLandmarkResult> older;
@@ -55,6 +58,8 @@ private:
     std::shared_ptr<FaceLandmarkResult> previous;  // the published one
     std::shared_ptr<LandmarkCoordinates> coordinates;
     std::shared_ptr<FaceDetectResult> detectResult;
+    FaceDetectResult analysedDetect;  // the interpreter's, in the pixels of the analysed shape
+    int analysedWidth = 0, analysedHeight = 0;
     IFaceDetectionCallback* callback = nullptr;  // not owned; set and read on the render thread
 };
 

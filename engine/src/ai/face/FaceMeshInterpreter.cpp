@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "ai/face/model/FaceModelInput.h"
+#include "ai/face/model/FaceRegionOps.h"
 #include "core/EngineError.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
@@ -36,6 +38,28 @@ constexpr int kForehead = 10;
 
 int clampFaceCount(int count) { return std::clamp(count, 0, kMaxFaceCount); }
 
+constexpr double kQuarterTurn = 1.57079632679489661923;  // radians
+
+// Where the parts of a landscape frame that the detector looks at lie: their left edge as a
+// share of the frame's width beyond a part's. The middle first, where a webcam's face usually
+// is, then the ends and between, overlapping so that no face falls between two parts.
+constexpr float kFramePartPlaces[] = {0.5f, 0.0f, 1.0f, 0.25f, 0.75f};
+static_assert(FaceMeshInterpreter::kLandscapeLooks == 2 * std::size(kFramePartPlaces));
+
+// Two boxes of one face, seen in two overlapping parts of a frame, where one part may show it
+// cut: they share more than a tenth of the smaller box. Boxes of faces side by side do not.
+bool sameFace(const FaceDetectBox& a, const FaceDetectBox& b) {
+    const auto overlap = [](float a0, float a1, float b0, float b1) {
+        const float high = std::min(std::max(a0, a1), std::max(b0, b1));
+        const float low = std::max(std::min(a0, a1), std::min(b0, b1));
+        return std::max(0.0f, high - low);
+    };
+    const float shared = overlap(a.x0, a.x1, b.x0, b.x1) * overlap(a.y0, a.y1, b.y0, b.y1);
+    const float areaA = std::fabs((a.x1 - a.x0) * (a.y1 - a.y0));
+    const float areaB = std::fabs((b.x1 - b.x0) * (b.y1 - b.y0));
+    return shared > 0.1f * std::min(areaA, areaB);
+}
+
 }  // namespace
 
 FaceMeshInterpreter::~FaceMeshInterpreter() {
@@ -63,23 +87,25 @@ bool FaceMeshInterpreter::init(const std::shared_ptr<LumoContext>& context, cons
     } else {
         ok = loadAISettings(raw, settings, kModelCount, [this, raw](AISetting* models, int loaded) {
             if (loaded != kModelCount) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter fail! settings size=%d, but want=%d",
-                          loaded, kModelCount);
+                LUMO_LOGE_IN("init", LogTag_AI,
+                             "FaceMeshInterpreter::init interpreter fail! settings size=%d, but want=%d", loaded,
+                             kModelCount);
                 return false;
             }
             if (!detector.init(raw, &models[0])) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter detectProcessor fail! path=%s",
-                          models[0].getModelPath());
+                LUMO_LOGE_IN("init", LogTag_AI, "FaceMeshInterpreter::init interpreter detectProcessor fail! path=%s",
+                             models[0].getModelPath());
                 return false;
             }
             if (!landmark10out.init(raw, &models[1])) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter landmark10outProcessor fail! path=%s",
-                          models[1].getModelPath());
+                LUMO_LOGE_IN("init", LogTag_AI,
+                             "FaceMeshInterpreter::init interpreter landmark10outProcessor fail! path=%s",
+                             models[1].getModelPath());
                 return false;
             }
             if (!landmark.init(raw, &models[2])) {
-                LUMO_LOGE(LogTag_AI, "FaceMeshInterpreter::init interpreter lanmarkProcessor fail! path=%s",
-                          models[2].getModelPath());
+                LUMO_LOGE_IN("init", LogTag_AI, "FaceMeshInterpreter::init interpreter lanmarkProcessor fail! path=%s",
+                             models[2].getModelPath());
                 return false;
             }
             return true;
@@ -165,40 +191,53 @@ int FaceMeshInterpreter::analyse(FaceDetectResult* detect, FaceLandmarkResult* o
 int FaceMeshInterpreter::collectRegions(FaceDetectResult* detect, CandidateRegions faces[kMaxFaceCount]) {
     const double now = currentTimeMs();
     const int tracked = clampFaceCount(lastResult.faceCount);
-    bool useDetection = false;
-    if (now - lastDetectTime > kDetectIntervalMs || tracked <= 0) {
-        detectStep(detect);
-        lastDetectTime = now;
-        // A periodic detection that finds as many faces as are tracked leaves tracking alone, so
-        // a tracked face does not jump to the detector's box once a second.
-        useDetection = detect->faceCount != 0 && detect->faceCount != tracked;
-    }
-
     int count = 0;
-    if (useDetection) {
-        const int detected = clampFaceCount(detect->faceCount);
-        for (int i = 0; i < detected; ++i) {
-            const FaceRegion found = detector.regionFromDetection(detect->faces[i]);
-            // The detector's eyes are rough, the more so on a face it finds lying on its side, so
-            // a new face may be cut out in either of the two quarter turns nearest to their roll.
-            double turns[CandidateRegions::kMax];
-            face::nearestQuarterTurns(found.zAngle, turns);
-            CandidateRegions& candidates = faces[count++];
-            candidates.isNew = true;
-            candidates.count = CandidateRegions::kMax;
-            for (int k = 0; k < CandidateRegions::kMax; ++k) {
-                candidates.regions[k] = found;
-                candidates.regions[k].zAngle = turns[k];
-            }
-        }
-    } else {
-        detector.setInputTexture(image);
-        for (int i = 0; i < tracked; ++i) {
-            faces[count].regions[0] = detector.regionFromLandmarks(lastResult.faces[i]);
-            faces[count++].count = 1;
+    // The tracked faces are followed from their meshes, also when a periodic detection finds
+    // them again, so a tracked face does not jump to the detector's box once a second.
+    detector.setInputTexture(image);
+    for (int i = 0; i < tracked; ++i) {
+        faces[count].regions[0] = detector.regionFromLandmarks(lastResult.faces[i]);
+        faces[count++].count = 1;
+    }
+    if (now - lastDetectTime <= kDetectIntervalMs && tracked > 0) return count;
+
+    std::vector<FaceDetectBox> found;
+    detectStep(detect, tracked, &found);
+    lastDetectTime = now;
+    // Detected faces beside the tracked ones are new faces, while there is room for them.
+    for (const FaceDetectBox& box : found) {
+        if (count >= kMaxFaceCount) break;
+        if (isTracked(box, tracked)) continue;
+        const FaceRegion region = detector.regionFromDetection(box);
+        // The detector's eyes are rough, the more so on a face it finds lying on its side, so a
+        // new face may be cut out in either of the two quarter turns nearest to their roll.
+        double turns[CandidateRegions::kMax];
+        face::nearestQuarterTurns(region.zAngle, turns);
+        CandidateRegions& candidates = faces[count++];
+        candidates.isNew = true;
+        candidates.count = CandidateRegions::kMax;
+        for (int k = 0; k < CandidateRegions::kMax; ++k) {
+            candidates.regions[k] = region;
+            candidates.regions[k].zAngle = turns[k];
         }
     }
     return count;
+}
+
+bool FaceMeshInterpreter::trackedFacesUpright(int tracked) const {
+    for (int i = 0; i < tracked; ++i) {
+        const double roll = FaceModelGeometry::foldAngle(lastResult.faces[i].region.zAngle);
+        if (std::fabs(roll) >= kQuarterTurn / 2) return false;
+    }
+    return true;
+}
+
+bool FaceMeshInterpreter::isTracked(const FaceDetectBox& box, int tracked) const {
+    const float x = 0.5f * (box.x0 + box.x1), y = 0.5f * (box.y0 + box.y1);
+    for (int i = 0; i < tracked; ++i) {
+        if (face::meshContains(lastResult.faces[i], x, y)) return true;
+    }
+    return false;
 }
 
 bool FaceMeshInterpreter::measureRoll(FaceRegion* region) {
@@ -209,22 +248,32 @@ bool FaceMeshInterpreter::measureRoll(FaceRegion* region) {
     return true;
 }
 
-void FaceMeshInterpreter::detectStep(FaceDetectResult* detect) {
+void FaceMeshInterpreter::detectStep(FaceDetectResult* detect, int tracked, std::vector<FaceDetectBox>* found) {
+    found->clear();
     if (image.width > image.height) {
+        if (tracked > 0 && tracked < kMaxFaceCount && trackedFacesUpright(tracked)) {
+            // Upright faces in a landscape frame are a webcam's or a video's, which may be too
+            // small for the whole frame: another person is looked for in every part of it.
+            detectOnEveryFramePart(detect, found);
+            return;
+        }
         // A sensor-oriented buffer holds its face on its side, which the turn sets upright. A
         // webcam or video frame holds it upright, which the turn lays down where the detector
         // may find nothing: such a frame is detected again as it is.
-        if (detectOnTurnedCopy(detect) != 0 || detect->faceCount > 0) return;
-        // Each run can miss what another finds: a sensor may lie either way round, and a copy
-        // shows a face lying the other way upside down; the whole frame shows an upright face
-        // small. So every detection without a face moves on to the next pair of looks: the copy
-        // turned the other way, and the whole frame or, every other time, one part of it in
-        // turn. The pair that found a face is kept.
-        const int rc = missedLooks % 2 == 0 ? detectOn(image, detect) : detectOnFramePart(detect);
-        if (rc == 0 && detect->faceCount <= 0) missedLooks = (missedLooks + 1) % kLandscapeLooks;
-        return;
+        if (detectOnTurnedCopy(detect) != 0 || detect->faceCount <= 0) {
+            // Each run can miss what another finds: a sensor may lie either way round, and a
+            // copy shows a face lying the other way upside down; the whole frame shows an
+            // upright face small. So every detection without a face moves on to the next pair
+            // of looks: the copy turned the other way, and the whole frame or, every other
+            // time, one part of it in turn. The pair that found a face is kept.
+            const int rc =
+                missedLooks % 2 == 0 ? detectOn(image, detect) : detectOnFramePart(detect, missedLooks / 2);
+            if (rc == 0 && detect->faceCount <= 0) missedLooks = (missedLooks + 1) % kLandscapeLooks;
+        }
+    } else {
+        detectOn(image, detect);
     }
-    detectOn(image, detect);
+    found->assign(detect->faces, detect->faces + clampFaceCount(detect->faceCount));
 }
 
 int FaceMeshInterpreter::detectOn(const LumoTexture& analysed, FaceDetectResult* detect) {
@@ -234,16 +283,10 @@ int FaceMeshInterpreter::detectOn(const LumoTexture& analysed, FaceDetectResult*
     return detector.detectFace(detect);
 }
 
-int FaceMeshInterpreter::detectOnFramePart(FaceDetectResult* detect) {
-    // As high as the frame and as wide as the detector's portrait-shaped input: the detector
-    // sees it nearly three times as large as a whole 16 : 9 frame. The middle first, where a
-    // webcam's face usually is, then the sides and between, overlapping so that no face falls
-    // between two parts.
-    static constexpr float kPartPlaces[] = {0.5f, 0.0f, 1.0f, 0.25f, 0.75f};
-    static_assert(kLandscapeLooks == 2 * std::size(kPartPlaces));
-    const int width = static_cast<int>(std::lround(double(image.height) * detector.inputWidth() / detector.inputHeight()));
+int FaceMeshInterpreter::detectOnFramePart(FaceDetectResult* detect, int place) {
+    const int width = framePartWidth();
     if (width <= 0 || width >= image.width) return detectOn(image, detect);
-    const float left = kPartPlaces[missedLooks / 2] * float(image.width - width);
+    const float left = kFramePartPlaces[place] * float(image.width - width);
     const LumoTexture& part = framePart.ensure(width, image.height);
     const GLuint frameBuffer = static_cast<GLuint>(context->getFbo());
     bind_fbo(static_cast<GLuint>(part.id), frameBuffer);
@@ -263,6 +306,39 @@ int FaceMeshInterpreter::detectOnFramePart(FaceDetectResult* detect) {
         box.x1 += left;
         for (auto& point : box.keyPoints) point[0] += left;
     }
+    return rc;
+}
+
+int FaceMeshInterpreter::framePartWidth() const {
+    // As high as the frame and as wide as the detector's portrait-shaped input: the detector
+    // sees it nearly three times as large as a whole 16 : 9 frame.
+    return static_cast<int>(std::lround(double(image.height) * detector.inputWidth() / detector.inputHeight()));
+}
+
+int FaceMeshInterpreter::detectOnEveryFramePart(FaceDetectResult* detect, std::vector<FaceDetectBox>* found) {
+    int rc = -1;
+    const int parts = framePartWidth() < image.width ? int(std::size(kFramePartPlaces)) : 1;
+    for (int place = 0; place < parts; ++place) {
+        FaceDetectResult part;
+        if (detectOnFramePart(&part, place) != 0) continue;
+        rc = 0;
+        // Parts overlap: a face seen in two of them is one face.
+        for (int i = 0; i < clampFaceCount(part.faceCount); ++i) {
+            const FaceDetectBox& box = part.faces[i];
+            const auto same = [&box](const FaceDetectBox& seen) { return sameFace(seen, box); };
+            auto it = std::find_if(found->begin(), found->end(), same);
+            if (it == found->end()) {
+                found->push_back(box);
+            } else if (box.score > it->score) {
+                *it = box;
+            }
+        }
+    }
+    if (rc != 0) return rc;
+    std::stable_sort(found->begin(), found->end(),
+                     [](const FaceDetectBox& a, const FaceDetectBox& b) { return a.score > b.score; });
+    detect->faceCount = std::min(static_cast<int>(found->size()), kMaxFaceCount);
+    for (int i = 0; i < detect->faceCount; ++i) detect->faces[i] = (*found)[i];
     return rc;
 }
 

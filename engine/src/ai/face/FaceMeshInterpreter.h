@@ -1,13 +1,16 @@
-// Turns one frame into at most two posed 468-point face meshes. Faces are found by the detector
-// and measured by the ten-point model only when tracking has to start again (no tracked face, or
-// once a second); otherwise each face is cropped around its mesh of the previous frame. Every
-// interpreter of one engine context shares the context's cached model engines. A landscape frame
-// is detected on an upright copy first, and as it is when the copy holds no face; after a frame
-// without a face, on the copy turned the other way and on a part of the frame (its middle first).
-// A face found lying on its side is measured and meshed turned upright.
+// Turns one frame into at most two posed 468-point face meshes. Each tracked face is cropped
+// around its mesh of the previous frame. The detector looks for faces when none is tracked and
+// once a second; faces it finds beside the tracked ones are measured by the ten-point model and
+// tracked from then on. Every interpreter of one engine context shares the context's cached
+// model engines. A landscape frame is detected on an upright copy first, and as it is when the
+// copy holds no face; after a frame without a face, on the copy turned the other way and on a
+// part of the frame (its middle first). While an upright face is tracked in a landscape frame,
+// the detection a second looks at every part of it for another face. A face found lying on its
+// side is measured and meshed turned upright.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ai/face/model/FaceMeshDetectBoxesProcessor.h"
 #include "ai/face/model/FaceMeshLandmark10outModelProcessor.h"
@@ -96,18 +99,27 @@ private:
 
     // The frame's analysis once the work surface is bound.
     int analyse(FaceDetectResult* detect, FaceLandmarkResult* out);
-    // The faces of this frame (at most two), each with its candidate regions.
+    // The faces of this frame (at most two), each with its candidate regions: the tracked faces,
+    // then the new faces a detection found beside them.
     int collectRegions(FaceDetectResult* detect, CandidateRegions faces[kMaxFaceCount]);
+    // Whether a detected box is one of the first `tracked` faces of the previous invoke.
+    bool isTracked(const FaceDetectBox& box, int tracked) const;
+    // Whether the first `tracked` faces of the previous invoke stand upright in the frame.
+    bool trackedFacesUpright(int tracked) const;
     // The ten-point model on the crop of `region` (turned by its nearest quarter turn) sets the
     // region's roll; false, the region unchanged, when the model did not run.
     bool measureRoll(FaceRegion* region);
-    void detectStep(FaceDetectResult* detect);
+    // `detect` gets this detection's result, `found` every face it found (more than two when
+    // a landscape frame is looked at part by part).
+    void detectStep(FaceDetectResult* detect, int tracked, std::vector<FaceDetectBox>* found);
     // One detector run on `analysed`; 0, or -1 when the model did not run.
     int detectOn(const LumoTexture& analysed, FaceDetectResult* detect);
     int detectOnTurnedCopy(FaceDetectResult* detect);
-    // The detector on the part of a landscape frame that `missedLooks` picks, the boxes moved
-    // back into the frame.
-    int detectOnFramePart(FaceDetectResult* detect);
+    // The detector on part `place` of a landscape frame, the boxes moved back into the frame.
+    int detectOnFramePart(FaceDetectResult* detect, int place);
+    // The detector on every part, one box for each face found; `detect` gets the best two.
+    int detectOnEveryFramePart(FaceDetectResult* detect, std::vector<FaceDetectBox>* found);
+    int framePartWidth() const;
 
     FaceMeshDetectBoxesProcessor detector;
     FaceMeshLandmark10outModelProcessor landmark10out;

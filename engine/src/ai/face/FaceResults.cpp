@@ -48,6 +48,38 @@ void fillLandmarkCoordinates(const FaceLandmarkResult& result, int width, int he
     makeRectPoints(&out->texCoords[border][0], 0.0f, 1.0f, 1.0f, 0.0f);
 }
 
+void scaleFaceResult(FaceLandmarkResult* result, double sx, double sy) {
+    for (int i = 0; i < result->faceCount && i < kMaxFaceCount; ++i) {
+        FaceLandmark& face = result->faces[i];
+        for (auto& point : face.points) {
+            point[0] = static_cast<float>(point[0] * sx);
+            point[1] = static_cast<float>(point[1] * sy);
+        }
+        for (auto& point : face.extraPoints) {
+            point[0] = static_cast<float>(point[0] * sx);
+            point[1] = static_cast<float>(point[1] * sy);
+        }
+        face.region.centerX *= sx;
+        face.region.centerY *= sy;
+        face.region.width *= sx;
+        face.region.height *= sy;
+    }
+}
+
+void scaleDetectResult(FaceDetectResult* result, double sx, double sy) {
+    for (int i = 0; i < result->faceCount && i < kMaxFaceCount; ++i) {
+        FaceDetectBox& box = result->faces[i];
+        box.x0 = static_cast<float>(box.x0 * sx);
+        box.x1 = static_cast<float>(box.x1 * sx);
+        box.y0 = static_cast<float>(box.y0 * sy);
+        box.y1 = static_cast<float>(box.y1 * sy);
+        for (auto& point : box.keyPoints) {
+            point[0] = static_cast<float>(point[0] * sx);
+            point[1] = static_cast<float>(point[1] * sy);
+        }
+    }
+}
+
 std::shared_ptr<FaceLandmarkResult> publishedLandmarks(LumoContext& context) {
     return std::dynamic_pointer_cast<FaceLandmarkResult>(context.getOutputData(OutputDataKey_FaceLandmark));
 }

@@ -19,6 +19,11 @@ void computeFaceExtraPoints(FaceLandmark* face);
 // has no face or the frame no area.
 void fillLandmarkCoordinates(const FaceLandmarkResult& result, int width, int height, LandmarkCoordinates* out);
 
+// Scales every point, region and box of the results by (sx, sy): from the pixels of one frame
+// to those of the same frame at another size.
+void scaleFaceResult(FaceLandmarkResult* result, double sx, double sy);
+void scaleDetectResult(FaceDetectResult* result, double sx, double sy);
+
 // Faces the effects draw on (and the landmark view marks) score at least this.
 constexpr float kEffectFaceMinScore = 5.0f;
 

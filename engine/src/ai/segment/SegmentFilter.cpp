@@ -14,8 +14,12 @@ namespace filter {
 
 namespace {
 
-// A raw mask stays in the smoothing history until a newer one is more than this much younger.
+// A smoothed mask this much older than the drawn frame's is left out of the next mix.
 constexpr double kHistoryMs = 66.0;
+
+// Whether engine frame `seq` comes right after frame `last`: the engine counts 1 to 10001, then
+// starts at 1 again.
+bool followsFrame(int64_t seq, int64_t last) { return seq == last + 1 || (seq == 1 && last > 1); }
 
 }  // namespace
 
@@ -50,23 +54,26 @@ bool SegmentFilter::createEngine() {
     if (filterSettings) filterSettings->getModelSettings(&models, &count);
     if (!models || count <= 0 || !models[0].getModelPath()) {
         mContext->reportError(EngineError_ModelPathMissing, FilterType_Segment);
-        LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter: modelPath is null, did you set the modelSetting?");
+        LUMO_LOGE_IN("onCreate", LogTag_CreateFilter,
+                     "SegmentFilter: modelPath is null, did you set the modelSetting?");
         return false;
     }
     LumoContext* context = mContext.get();
     const bool ok = loadAISettings(context, models, 1, [this, context](AISetting* list, int size) {
         if (size != 1) {
-            LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter::init interpreter fail! settings size=%d, but want=%d", size, 1);
+            LUMO_LOGE_IN("onCreate", LogTag_CreateFilter,
+                         "SegmentFilter::init interpreter fail! settings size=%d, but want=%d", size, 1);
             return false;
         }
         if (list[0].getEngineType() == AIEngineType_MNN) segmentEngine = std::make_unique<SegMnnInterpreter>();
         if (segmentEngine) return segmentEngine->init(context, &list[0]);
-        LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter: create segment inference fail, check the config please!");
+        LUMO_LOGE_IN("onCreate", LogTag_CreateFilter,
+                     "SegmentFilter: create segment inference fail, check the config please!");
         return false;
     });
     if (!ok) {
         mContext->reportError(EngineError_InferenceFailed, FilterType_Segment);
-        LUMO_LOGE(LogTag_CreateFilter, "SegmentFilter: init segment AIEngine fail!");
+        LUMO_LOGE_IN("onCreate", LogTag_CreateFilter, "SegmentFilter: init segment AIEngine fail!");
     }
     return ok;
 }
@@ -111,6 +118,8 @@ std::shared_ptr<LumoTexture> SegmentFilter::onRender(RenderParams* params) {
         mContext->reportError(EngineError_SegmentInvokeFailed, FilterType_Segment);
         return params->input;
     }
+    frameSeq = params->seq;
+    analysesDrawnFrame = !params->origin;
     if (std::shared_ptr<LumoTexture> mask = postProcessSegment(turned)) {
         mask->seq = params->seq;
         mContext->setOutputData(OutputDataKey_SegmentMask, mask);
@@ -128,12 +137,17 @@ std::shared_ptr<LumoTexture> SegmentFilter::postProcessSegment(bool turned) {
 
     next = mContext->applyTexture(sizeClass);
     if (!next) return nullptr;
+    next->seq = frameSeq;
     bindRenderTarget(*next);
     FullDrawProgram::drawTextureWithMatrix(mFullDrawProgram.get(), rawMask.id, next->width, next->height,
                                            turned ? fromModel.m : nullptr);
 
     if (!curr) curr = pre = next;
-    if (next->timestamp - curr->timestamp > kHistoryMs) curr = next;
+    // The chain draws the frame analysed on the previous call (the convert filter hands it on one
+    // call late): the mask is centred on that frame's, with the newest frame's after it. Only
+    // when the previous call made no mask does the newest stand in, and without a convert filter
+    // the frame analysed is the one drawn.
+    if (analysesDrawnFrame || !followsFrame(frameSeq, curr->seq)) curr = next;
     if (curr->timestamp - pre->timestamp > kHistoryMs) pre = curr;
     LumoTexture list[3] = {*curr, *next, *pre};
     int count = 3;

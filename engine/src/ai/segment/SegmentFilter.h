@@ -3,8 +3,9 @@
 //            input size, turned a quarter when the model's orientation is not the frame's.
 // Publishes: the person mask (data key 10005), a texture at half or a quarter of the inner size
 //            holding the mask value in all four channels, stamped with the frame. It is the mask
-//            of the newest frame smoothed with the frames before it (MaskMixinProgram); a raw
-//            mask stays in the history until a newer one is more than 66 ms younger.
+//            of the frame the chain draws (the previous call's origin, as the convert filter hands
+//            it on), smoothed with the mask published before it, unless that is more than 66 ms
+//            older, and the newest frame's (MaskMixinProgram).
 // Draws nothing into the frame: its output is its input. Order 1000; brings the segmentation
 // composite (4001) in as its dependency.
 #pragma once
@@ -57,7 +58,9 @@ private:
     LumoTexture rawMask;      // outW x outH float: the model output
     FloatMaskFormat maskFormat{0, 0};
     TextureSizeClass sizeClass = TextureSizeClass_Half;
-    std::shared_ptr<LumoTexture> pre, curr, next;
+    std::shared_ptr<LumoTexture> pre, curr, next;  // a raw mask carries the frame it was made in
+    int64_t frameSeq = 0;                          // the frame being rendered
+    bool analysesDrawnFrame = false;               // no origin: the input is analysed and drawn
     Matrix4 toModel;
     Matrix4 fromModel;
 };

@@ -7,6 +7,7 @@
 
 #include "ai/face/FaceMeshTopology.h"
 #include "ai/face/FaceResults.h"
+#include "ai/face/model/FaceRegionOps.h"
 #include "ai/face/model/FaceTypes.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
@@ -97,8 +98,10 @@ std::shared_ptr<LumoTexture> FacialMicroAdjustFilter::onRender(RenderParams* par
 
     // The face box in texture pixels, whose y counts the frame's rows from the first (the face's
     // y runs the other way): from a third of the region's height before its centre to half after.
-    const FaceRegion& region = landmarks->faces[0].region;
+    // The region is the one around this frame's mesh: the face's own region is the crop its mesh
+    // was read from, which lags a moving face.
     const float height = static_cast<float>(params->input->height);
+    const FaceRegion region = face::regionAroundMesh(landmarks->faces[0], params->input->height);
     const float cx = static_cast<float>(region.centerX);
     const float cy = height - static_cast<float>(region.centerY);
     const float w = static_cast<float>(region.width);
