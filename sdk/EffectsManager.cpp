@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <new>
 
+#include "DebugLine.h"
 #include "SdkMappings.h"
 #include "core/LumoService.h"
 #include "log/SdkLog.h"
@@ -365,7 +366,7 @@ std::shared_ptr<EffectsInstance> EffectsManager::create(void** handle) {
         mRegistry[value] = instance;
     }
     int result = instance->init();
-    std::printf("vux init engine. error code: %d\n", result);
+    quon::printDebugLine("vux init engine. error code: %d\n", result);
     return instance;
 }
 

@@ -35,7 +35,8 @@ void InnerLog::log(int level, const char* /*file*/, int /*line*/, const char* fu
     if (level == LogLevel_Debug) word = "Debug";
     else if (level == LogLevel_Warn) word = "Warn";
     else if (level == LogLevel_Error) word = "Error";
-    std::printf("%s[%s] (%s): %s \n", "Lumo", word, function ? function : "", message ? message : "");
+    // Standard error, not output: a library's standard output belongs to its host.
+    std::fprintf(stderr, "%s[%s] (%s): %s \n", "Lumo", word, function ? function : "", message ? message : "");
 }
 
 }  // namespace lumo

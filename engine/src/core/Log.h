@@ -31,7 +31,7 @@ enum LogLevel : int { LogLevel_Debug = 0, LogLevel_Info = 1, LogLevel_Warn = 2, 
 
 std::string logTagName(int tag);
 
-// Built-in sink used while no external sink is registered: prints to standard output.
+// Built-in sink used while no external sink is registered: prints to standard error.
 class InnerLog : public ILog {
 public:
     void log(int level, const char* file, int line, const char* function, const char* message) override;

@@ -173,7 +173,7 @@ GLuint create2DTexture(const uint8_t* data, int width, int height, GLenum format
         glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, data);
         LUMO_GL_CHECK("");
     } catch (const std::exception& e) {
-        std::printf("%s\n", e.what());
+        std::fprintf(stderr, "%s\n", e.what());
     }
     return id;
 }
