@@ -174,7 +174,8 @@ void LumoEngine::destroy() {
     if (mDestroyed) return;
     mDestroyed = true;
     LUMO_LOGI(LogTag_Engine, "LumoEngine::destroy");
-    unInitLocked();
+    // Destroying after an un-init is the normal order, which deserves no warning.
+    if (mInitialized) unInitLocked();
     std::lock_guard<std::mutex> parts(mPartsMutex);
     mFilterManager.reset();
     mConverter.reset();
