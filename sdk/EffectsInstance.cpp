@@ -29,9 +29,14 @@ std::atomic<int> gDeferredInstances{0};
 #define INSTANCE_LOG(...) SDK_LOG(quon::SdkLogLevel_Warn, quon::kSdkLogTagUnnamed, __VA_ARGS__)
 
 // The controller class of each effect type; types without a controller in this build yield none.
-std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine) {
+// `instance` hears what a controller reports itself.
+std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine,
+                                            const std::weak_ptr<EffectsInstance>& instance) {
     switch (type) {
-        case 1015: return std::make_shared<EffectsPendant>(engine);
+        case 1015:
+            return std::make_shared<EffectsPendant>(engine, [instance](int code, const std::string& description) {
+                if (auto owner = instance.lock()) owner->OnError(code, description);
+            });
         case 2010: return std::make_shared<EffectsPortraitSegmentation>(engine);
         case 2086: return std::make_shared<EffectsFaceDetection>(engine);
         case 3000: return std::make_shared<EffectsFaceLifting>(engine);
@@ -134,6 +139,7 @@ int EffectsInstance::initEnv(int width, int height) {
         INSTANCE_LOG("[initEnv] called from a host callback: refused");
         return 0;
     }
+    deliverHeldErrors();
     std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine || mState.load() != State_New) return 0;
@@ -230,17 +236,39 @@ std::shared_ptr<EffectsFeature> EffectsInstance::getFeature(int type) {
     if (mState.load() == State_Destroyed) return nullptr;
     auto it = mFeatures.find(type);
     if (it != mFeatures.end()) return it->second;
-    std::shared_ptr<EffectsFeature> feature = makeFeature(type, getEngine());
+    std::shared_ptr<EffectsFeature> feature = makeFeature(type, getEngine(), weak_from_this());
     if (feature) mFeatures.emplace(type, feature);
     return feature;
 }
 
 void EffectsInstance::setErrorCallback(void* userData, EffectsErrorCallback callback) {
-    std::lock_guard<std::mutex> lock(mCallbackMutex);
-    // A destroyed handle gets nothing: the state goes before the callback is cleared (markDestroyed).
-    if (mState.load() == State_Destroyed) return;
-    mUserData = userData;
-    mErrorCallback = callback;
+    {
+        std::lock_guard<std::mutex> lock(mCallbackMutex);
+        // A destroyed handle gets nothing: the state goes before the callback is cleared (markDestroyed).
+        if (mState.load() == State_Destroyed) return;
+        mUserData = userData;
+        mErrorCallback = callback;
+    }
+    deliverHeldErrors();
 }
 
-void EffectsInstance::onEngineError(int code, int /*filterType*/) { OnError(quon::toSdkErrorCode(code), ""); }
+void EffectsInstance::holdErrors(std::vector<HeldError> errors) {
+    std::lock_guard<std::mutex> lock(mCallbackMutex);
+    mHeldErrors.insert(mHeldErrors.end(), errors.begin(), errors.end());
+}
+
+void EffectsInstance::deliverHeldErrors() {
+    std::vector<HeldError> errors;
+    {
+        std::lock_guard<std::mutex> lock(mCallbackMutex);
+        if (!mErrorCallback || !mUserData) return;
+        errors.swap(mHeldErrors);
+    }
+    for (const HeldError& error : errors) OnError(error.code, error.description);
+}
+
+void EffectsInstance::onEngineError(int code, int filterType) { onEngineError(code, filterType, ""); }
+
+void EffectsInstance::onEngineError(int code, int /*filterType*/, const char* reason) {
+    OnError(quon::toSdkErrorCode(code), reason ? reason : "");
+}

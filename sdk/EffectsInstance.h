@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "EffectsFeature.h"
 #include "core/EngineError.h"
@@ -26,7 +27,13 @@ class ILumoEngine;
 
 using EffectsErrorCallback = void (*)(void* userData, int code, const char* description);
 
-class EffectsInstance : public IEngineErrorListener {
+// An SDK error kept until there is a callback to hand it to.
+struct HeldError {
+    int code;
+    std::string description;
+};
+
+class EffectsInstance : public IEngineErrorListener, public std::enable_shared_from_this<EffectsInstance> {
 public:
     enum State : int { State_New = 0, State_Ready = 1, State_Destroyed = 2 };
 
@@ -42,8 +49,14 @@ public:
     virtual void processBuffer(void* data, unsigned size, int width, int height, int format);
     virtual std::shared_ptr<EffectsFeature> getFeature(int type);
     virtual void setErrorCallback(void* userData, EffectsErrorCallback callback);
+    // Errors of the model and resource settings made while no instance existed to hear them. They
+    // reach the host once, as soon as it has registered its callback: at the registration, or at
+    // initEnv for a callback registered before these were handed over.
+    void holdErrors(std::vector<HeldError> errors);
     ~EffectsInstance() override;
     void onEngineError(int code, int filterType) override;
+    // The description the host gets is the engine's reason.
+    void onEngineError(int code, int filterType, const char* reason) override;
 
     // Carries out a destroy or un-init that a host callback asked for. Called when the host's
     // call that ran the callback is over; does nothing when none is waiting.
@@ -66,6 +79,7 @@ private:
     void markDestroyed();
     int teardown();
     int unInitEnvironment();
+    void deliverHeldErrors();
     void defer(Deferred work, const char* function);
 
     std::atomic<int> mState{State_New};
@@ -78,6 +92,7 @@ private:
     std::mutex mCallbackMutex;
     EffectsErrorCallback mErrorCallback = nullptr;
     void* mUserData = nullptr;
+    std::vector<HeldError> mHeldErrors;
     std::mutex mFeaturesMutex;
     std::unordered_map<int, std::shared_ptr<EffectsFeature>> mFeatures;
 };

@@ -44,4 +44,7 @@ class IEngineErrorListener {
 public:
     virtual ~IEngineErrorListener() = default;
     virtual void onEngineError(int code, int filterType) = 0;
+    // The report with the engine's reason: the warning or error it logged as it found the fault
+    // ("" when it logged none). A listener that has no use for the reason need not take it.
+    virtual void onEngineError(int code, int filterType, const char* /*reason*/) { onEngineError(code, filterType); }
 };

@@ -37,6 +37,11 @@ public:
     void log(int level, const char* file, int line, const char* function, const char* message) override;
 };
 
+// The warning or error this thread logged just before (one line more may come between), for an
+// error report to carry as its reason; empty when there is none. Taking it forgets it, so a later
+// report never carries an old reason.
+std::string takeReportReason();
+
 namespace detail {
 void deliverLog(int level, const char* function, const char* message);
 const char* tagNameC(int tag);
