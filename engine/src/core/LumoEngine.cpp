@@ -220,7 +220,7 @@ int LumoEngine::render(LumoTexture* texture) {
     std::lock_guard<std::mutex> lock(mInitMutex);
     if (mDestroyed) return texture->id;
     if (!isUsableFrameSize(texture->width, texture->height)) {
-        refuseInput(*texture);
+        refuseInput(*texture, EngineError_InputTextureUnusable);
         return texture->id;
     }
     if (!mInitialized) {
@@ -241,22 +241,27 @@ int LumoEngine::render(LumoTexture* texture) {
     auto start = Clock::now();
     std::shared_ptr<LumoTexture> clone(static_cast<LumoTexture*>(texture->clone()));
     int result = -1;
-    bool usable = true;
+    int refusal = EngineError_None;
     mRenderThread->runOnThread([&] {
         mContext->setRenderSize(texture->width, texture->height);
-        setInputTexture(clone);
+        // A colour format the conversion filters cannot take would run the chain on the pixels
+        // of another layout: the frame goes back as it came.
+        if (setInputTexture(clone) == EngineError_UnsupportedColorFormat) {
+            refusal = EngineError_UnsupportedColorFormat;
+            return;
+        }
         // Checked before any filter draws: a name without storage, or of no texture at all, would
         // run the chain on undefined pixels.
         if (texture->id <= 0 || !isRenderableTexture(static_cast<GLuint>(texture->id), mContext->getFbo())) {
-            usable = false;
+            refusal = EngineError_InputTextureUnusable;
             return;
         }
         auto output = std::make_shared<LumoTexture>(texture->id, texture->width, texture->height, 0);
         result = output->id;
         onDrawFrame(clone, output);
     });
-    if (!usable) {
-        refuseInput(*texture);
+    if (refusal != EngineError_None) {
+        refuseInput(*texture, refusal);
         return texture->id;
     }
     mRefusedInput.any = false;
@@ -265,14 +270,21 @@ int LumoEngine::render(LumoTexture* texture) {
     return result;
 }
 
-void LumoEngine::refuseInput(const LumoTexture& texture) {
-    LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d",
-                 texture.id, texture.width, texture.height);
-    const RefusedInput input{true, texture.id, texture.width, texture.height};
+void LumoEngine::refuseInput(const LumoTexture& texture, int error) {
+    if (error == EngineError_UnsupportedColorFormat) {
+        LUMO_LOGE_IN("render", LogTag_Render,
+                     "LumoEngine::render(LumoTexture) refused, texID=%d: colour format %d is no texture format "
+                     "(RGBA or BGRA only)",
+                     texture.id, texture.colorFormat);
+    } else {
+        LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d",
+                     texture.id, texture.width, texture.height);
+    }
+    const RefusedInput input{true, texture.id, texture.width, texture.height, error};
     bool same = mRefusedInput.any && mRefusedInput.id == input.id && mRefusedInput.width == input.width &&
-                mRefusedInput.height == input.height;
+                mRefusedInput.height == input.height && mRefusedInput.error == input.error;
     mRefusedInput = input;
-    if (!same && mContext) mContext->reportError(EngineError_InputTextureUnusable, 0);
+    if (!same && mContext) mContext->reportError(error, 0);
 }
 
 void LumoEngine::render(ImageBuffer* buffer) {

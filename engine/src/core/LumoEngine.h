@@ -59,9 +59,9 @@ private:
     // Whether an un-init ran, or was running, since `phase` was read: a frame that read it on
     // arrival then returns untouched instead of bringing the engine up again.
     bool unInitSince(uint64_t phase) const;
-    // A texture frame that cannot be right: logged, and reported (error 3) once per change of
-    // its id or size, not every frame.
-    void refuseInput(const LumoTexture& texture);
+    // A texture frame that cannot be right: logged, and reported (`error`: 3 for its id or size, 5
+    // for its colour format) once per change of its id, size or error, not every frame.
+    void refuseInput(const LumoTexture& texture, int error);
     std::shared_ptr<RenderThread> getRenderThread() const;
     std::shared_ptr<PendantController> getPendantController() const;
     void createInternalFilters();
@@ -82,7 +82,7 @@ private:
     // The last texture frame refused, until a frame is taken again; under mInitMutex.
     struct RefusedInput {
         bool any = false;
-        int id = 0, width = 0, height = 0;
+        int id = 0, width = 0, height = 0, error = 0;
     } mRefusedInput;
     double mInitTimestamp = 0;
     double mRenderTimeTotal = 0;
