@@ -165,10 +165,13 @@ TEST_F(EngineLogTest, WithoutASinkTheConsoleLoggerPrints) {
     EXPECT_NE(fallback, &mSink);
     EXPECT_NE(dynamic_cast<lumo::InnerLog*>(fallback), nullptr);
 
+    // On standard error: the host's standard output stays its own.
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     lumo::writeLog(lumo::LogLevel_Warn, "a.cpp", 3, "init", lumo::LogTag_Engine, "already %s", "init!");
     lumo::writeLog(lumo::LogLevel_Debug, "a.cpp", 3, "init", lumo::LogTag_Engine, "hidden");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Lumo[Warn] (init): [lumo::engine] already init! \n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Lumo[Warn] (init): [lumo::engine] already init! \n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(mSink.records().empty());
 }
 
@@ -177,9 +180,9 @@ TEST(InnerLog, LevelWords) {
                                                  {3, "Error"}, {7, "Info"}, {-1, "Info"}};
     lumo::InnerLog log;
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         log.log(c.first, "file.cpp", 12, "fn", "text");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Lumo[") + c.second + "] (fn): text \n")
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Lumo[") + c.second + "] (fn): text \n")
             << c.first;
     }
 }
