@@ -15,6 +15,7 @@
 #include "core/LumoEngine.h"
 #include "core/LumoService.h"
 #include "texture/LumoTexture.h"
+#include "thread/LumoThread.h"
 
 namespace {
 // Controllers are told in these orders; face detection comes first on the way up only.
@@ -25,6 +26,15 @@ const int kDestroyOrder[] = {3001, 3002, 3003, 3000, 2086, 4011, 2010, 3051, 305
 
 // Instances with deferred work, so that the C functions look only when there is some.
 std::atomic<int> gDeferredInstances{0};
+
+// An engine whose render thread never came back may still be entered by that thread: it is kept,
+// never freed, for the life of the process.
+void keepForever(std::shared_ptr<lumo::ILumoEngine> engine) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<std::shared_ptr<lumo::ILumoEngine>>();
+    std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(std::move(engine));
+}
 
 #define INSTANCE_LOG(...) SDK_LOG(quon::SdkLogLevel_Warn, quon::kSdkLogTagUnnamed, __VA_ARGS__)
 
@@ -95,8 +105,22 @@ void EffectsInstance::markDestroyed() {
     mUserData = nullptr;
 }
 
+bool EffectsInstance::lockLifecycle(std::unique_lock<std::timed_mutex>& lock, const char* function) {
+    // The holder is a call that gives up on the render thread at its wait limit (a frame), or one
+    // whose wait cannot end (the render thread is inside the driver for good).
+    const std::chrono::milliseconds limit = 2 * LumoThread::getWaitLimit();
+    lock = std::unique_lock<std::timed_mutex>(mLifecycleMutex, std::defer_lock);
+    if (lock.try_lock_for(limit)) return true;
+    const std::string why = std::string(function) + " gave up after " + std::to_string(limit.count()) +
+                            " ms: another call on this handle has not returned, its render thread does not come back";
+    SDK_LOG(quon::SdkLogLevel_Error, quon::kSdkLogTagUnnamed, "[%s] %s", function, why.c_str());
+    OnError(quon::toSdkErrorCode(lumo::EngineError_RenderThreadStuck), why);
+    return false;
+}
+
 int EffectsInstance::teardown() {
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<std::timed_mutex> lifecycle;
+    const bool locked = lockLifecycle(lifecycle, "destroy");
     markDestroyed();
     // The instance stays registered after destroy, so its controllers go now rather than with it.
     std::unordered_map<int, std::shared_ptr<EffectsFeature>> features;
@@ -110,11 +134,17 @@ int EffectsInstance::teardown() {
         std::lock_guard<std::mutex> lock(mEngineMutex);
         engine.swap(mEngine);
     }
-    if (engine) {
-        engine->setErrorListener(nullptr);
-        engine->destroy();
+    if (!engine) return 0;
+    engine->setErrorListener(nullptr);
+    // The call that holds the lock still runs inside the engine.
+    if (!locked) {
+        keepForever(std::move(engine));
+        return 0;
     }
-    // The engine object goes with the last controller call that still holds it.
+    engine->destroy();
+    auto* lumo = dynamic_cast<lumo::LumoEngine*>(engine.get());
+    if (lumo && lumo->isAbandoned()) keepForever(std::move(engine));
+    // Otherwise the engine object goes with the last controller call that still holds it.
     return 0;
 }
 
@@ -140,7 +170,8 @@ int EffectsInstance::initEnv(int width, int height) {
         return 0;
     }
     deliverHeldErrors();
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<std::timed_mutex> lifecycle;
+    if (!lockLifecycle(lifecycle, "initEnv")) return 0;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine || mState.load() != State_New) return 0;
     engine->init(width, height);
@@ -164,7 +195,8 @@ int EffectsInstance::uninitEnv() {
 }
 
 int EffectsInstance::unInitEnvironment() {
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<std::timed_mutex> lifecycle;
+    if (!lockLifecycle(lifecycle, "uninitEnv")) return 0;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     int expected = State_Ready;
     if (!engine || !mState.compare_exchange_strong(expected, State_New)) return 0;
@@ -199,7 +231,8 @@ bool EffectsInstance::withReadyEngine(const char* function, Frame frame) {
         INSTANCE_LOG("[%s] called from a host callback: refused", function);
         return false;
     }
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<std::timed_mutex> lifecycle;
+    if (!lockLifecycle(lifecycle, function)) return false;
     if (mState.load() != State_Ready) return false;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine) return false;

@@ -5,6 +5,9 @@
 // Host threads may call one instance concurrently, in any order. The environment, frames and
 // teardown take turns under one lock; controllers reach the engine through weak references (see
 // EffectsFeature), so a destroy never frees an engine that a controller call is still using.
+// No call waits for the lock without bound: a frame gives up on a render thread that does not
+// come back (the engine is then abandoned, kept but never freed), and whoever waits for the lock
+// gives up at twice that limit; each gives up with a log line and SDK error 7.
 // From inside a host callback (which runs while a frame or a filter creation is under way) a
 // destroy or un-init is deferred until that call is over (runDeferred), and an init or a frame
 // is refused.
@@ -78,6 +81,9 @@ private:
     // host's callback is gone.
     void markDestroyed();
     int teardown();
+    // Takes the lifecycle lock, waiting at most twice the render thread's wait limit; false when it
+    // gave up (logged, and reported to the host as 7).
+    bool lockLifecycle(std::unique_lock<std::timed_mutex>& lock, const char* function);
     int unInitEnvironment();
     void deliverHeldErrors();
     void defer(Deferred work, const char* function);
@@ -85,7 +91,7 @@ private:
     std::atomic<int> mState{State_New};
     std::atomic<int> mDeferred{0};
     // Held by initEnv, uninitEnv, destroy and the frames for their whole duration.
-    std::mutex mLifecycleMutex;
+    std::timed_mutex mLifecycleMutex;
     mutable std::mutex mEngineMutex;
     std::shared_ptr<lumo::ILumoEngine> mEngine;
     // Read on the reporting thread (often the render thread) while the host may change them.

@@ -13,6 +13,9 @@ enum EngineError : int {
     EngineError_InputTextureUnusable = 3,
     EngineError_UnsupportedColorFormat = 5,
     EngineError_ConvertBufferFailed = 6,
+    // The render thread did not finish a frame within its wait limit (a driver call that does not
+    // return): the engine gave it up and takes no more work.
+    EngineError_RenderThreadStuck = 7,
     EngineError_CreateInterpreterFailed = 13,
     EngineError_CreateSessionFailed = 14,
     EngineError_ModelPathMissing = 15,

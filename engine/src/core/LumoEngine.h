@@ -41,6 +41,9 @@ public:
     void removePendant() override;
 
     bool isInitialized() const { return mInitialized.load(); }
+    // Whether a frame gave up on the render thread: the thread may still be inside the engine,
+    // which therefore takes no more work, releases nothing and must never be deleted.
+    bool isAbandoned() const { return mAbandoned.load(); }
     int getInnerWidth() const { return mInnerWidth; }
     int getInnerHeight() const { return mInnerHeight; }
     int64_t getFrameCounter() const { return mFrameCounter; }
@@ -62,6 +65,9 @@ private:
     // A texture frame that cannot be right: logged, and reported (`error`: 3 for its id or size, 5
     // for its colour format) once per change of its id, size or error, not every frame.
     void refuseInput(const LumoTexture& texture, int error);
+    // A frame's task did not finish within the render thread's wait limit: logged, reported
+    // (error 7), and the engine takes no more work. Under mInitMutex.
+    void abandonRenderThread(const char* operation);
     std::shared_ptr<RenderThread> getRenderThread() const;
     std::shared_ptr<PendantController> getPendantController() const;
     void createInternalFilters();
@@ -73,6 +79,7 @@ private:
     int mInnerHeight = 0;
     int64_t mFrameCounter = 0;
     std::atomic<bool> mInitialized{false};
+    std::atomic<bool> mAbandoned{false};
     bool mDestroyed = false;  // under mInitMutex
     // Whether the render context joined the share group of the context current at init; under
     // mInitMutex.
