@@ -105,12 +105,14 @@ void EffectsInstance::markDestroyed() {
     mUserData = nullptr;
 }
 
-bool EffectsInstance::lockLifecycle(std::unique_lock<std::timed_mutex>& lock, const char* function) {
+bool EffectsInstance::lockLifecycle(std::unique_lock<BoundedMutex>& lock, const char* function) {
     // The holder is a call that gives up on the render thread at its wait limit (a frame), or one
     // whose wait cannot end (the render thread is inside the driver for good).
     const std::chrono::milliseconds limit = 2 * LumoThread::getWaitLimit();
-    lock = std::unique_lock<std::timed_mutex>(mLifecycleMutex, std::defer_lock);
-    if (lock.try_lock_for(limit)) return true;
+    if (mLifecycleMutex.try_lock_for(limit)) {
+        lock = std::unique_lock<BoundedMutex>(mLifecycleMutex, std::adopt_lock);
+        return true;
+    }
     const std::string why = std::string(function) + " gave up after " + std::to_string(limit.count()) +
                             " ms: another call on this handle has not returned, its render thread does not come back";
     SDK_LOG(quon::SdkLogLevel_Error, quon::kSdkLogTagUnnamed, "[%s] %s", function, why.c_str());
@@ -119,7 +121,7 @@ bool EffectsInstance::lockLifecycle(std::unique_lock<std::timed_mutex>& lock, co
 }
 
 int EffectsInstance::teardown() {
-    std::unique_lock<std::timed_mutex> lifecycle;
+    std::unique_lock<BoundedMutex> lifecycle;
     const bool locked = lockLifecycle(lifecycle, "destroy");
     markDestroyed();
     // The instance stays registered after destroy, so its controllers go now rather than with it.
@@ -170,7 +172,7 @@ int EffectsInstance::initEnv(int width, int height) {
         return 0;
     }
     deliverHeldErrors();
-    std::unique_lock<std::timed_mutex> lifecycle;
+    std::unique_lock<BoundedMutex> lifecycle;
     if (!lockLifecycle(lifecycle, "initEnv")) return 0;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine || mState.load() != State_New) return 0;
@@ -195,7 +197,7 @@ int EffectsInstance::uninitEnv() {
 }
 
 int EffectsInstance::unInitEnvironment() {
-    std::unique_lock<std::timed_mutex> lifecycle;
+    std::unique_lock<BoundedMutex> lifecycle;
     if (!lockLifecycle(lifecycle, "uninitEnv")) return 0;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     int expected = State_Ready;
@@ -231,7 +233,7 @@ bool EffectsInstance::withReadyEngine(const char* function, Frame frame) {
         INSTANCE_LOG("[%s] called from a host callback: refused", function);
         return false;
     }
-    std::unique_lock<std::timed_mutex> lifecycle;
+    std::unique_lock<BoundedMutex> lifecycle;
     if (!lockLifecycle(lifecycle, function)) return false;
     if (mState.load() != State_Ready) return false;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();

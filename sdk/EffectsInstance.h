@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BoundedMutex.h"
 #include "EffectsFeature.h"
 #include "core/EngineError.h"
 
@@ -83,7 +84,7 @@ private:
     int teardown();
     // Takes the lifecycle lock, waiting at most twice the render thread's wait limit; false when it
     // gave up (logged, and reported to the host as 7).
-    bool lockLifecycle(std::unique_lock<std::timed_mutex>& lock, const char* function);
+    bool lockLifecycle(std::unique_lock<BoundedMutex>& lock, const char* function);
     int unInitEnvironment();
     void deliverHeldErrors();
     void defer(Deferred work, const char* function);
@@ -91,7 +92,7 @@ private:
     std::atomic<int> mState{State_New};
     std::atomic<int> mDeferred{0};
     // Held by initEnv, uninitEnv, destroy and the frames for their whole duration.
-    std::timed_mutex mLifecycleMutex;
+    BoundedMutex mLifecycleMutex;
     mutable std::mutex mEngineMutex;
     std::shared_ptr<lumo::ILumoEngine> mEngine;
     // Read on the reporting thread (often the render thread) while the host may change them.

@@ -14,6 +14,8 @@
 
 #include "EffectsManager.h"
 #include "core/ILumoEngine.h"
+#include "core/LumoContext.h"
+#include "core/LumoEngine.h"
 #include "quon_effects.h"
 #include "support/GLTestSupport.h"
 #include "support/TestFilters.h"
@@ -119,13 +121,17 @@ protected:
         LumoThread::setWaitLimit(std::chrono::milliseconds(300));
     }
     void TearDown() override {
-        // The thread finishes its frame in the engine that was left to it, which is never freed.
+        // The thread finishes its frame in the engine that was left to it, which is never freed;
+        // a task posted behind the frame returns once the frame is over, before the host's
+        // texture and context go.
         gStuck.release.open();
         gStuck.left.wait();
+        if (stuckContext) stuckContext->runOnThread([] {});
         LumoThread::setWaitLimit(previousLimit);
         TextureFrames::TearDown();
     }
     std::chrono::milliseconds previousLimit{0};
+    std::shared_ptr<lumo::LumoContext> stuckContext;
     lumotest::ScopedFilterClass holding{{3004, 1000, 0, true, false}, nullptr,
                                         [](lumotest::DeclaredFilter&, lumo::filter::RenderParams*) {
                                             if (gStuck.frames.fetch_add(1) > 0) return;
@@ -142,8 +148,11 @@ TEST_F(StuckRenderThread, EveryCallReturnsSaysWhyAndReports) {
     quon_register_error_callback(handle, onError);
     quon_effects_init_env(handle, kSide, kSide);
     ASSERT_TRUE(quon_effects_is_env_inited(handle));
+    auto engine = std::dynamic_pointer_cast<lumo::LumoEngine>(EffectsManager::getInstance()->findInstance(handle)->getEngine());
+    ASSERT_TRUE(engine);
+    stuckContext = engine->getContext();
     lumo::IFilterRef* ref = nullptr;
-    EffectsManager::getInstance()->findInstance(handle)->getEngine()->createFilter(3004, &ref, nullptr);
+    engine->createFilter(3004, &ref, nullptr);
     ASSERT_NE(ref, nullptr);
     delete ref;
 
@@ -164,6 +173,8 @@ TEST_F(StuckRenderThread, EveryCallReturnsSaysWhyAndReports) {
     lumotest::expectFinishes(calls, "the calls after the stuck frame");
     EXPECT_EQ(handle, nullptr);
     EXPECT_FALSE(gStuck.left.isOpen()) << "the frame is still held: every call returned without it";
+    EXPECT_TRUE(engine->isAbandoned());
+    engine.reset();
 
     auto errors = gReported.take();
     ASSERT_FALSE(errors.empty());
