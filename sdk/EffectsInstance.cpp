@@ -171,7 +171,6 @@ int EffectsInstance::initEnv(int width, int height) {
         INSTANCE_LOG("[initEnv] called from a host callback: refused");
         return 0;
     }
-    deliverHeldErrors();
     std::unique_lock<BoundedMutex> lifecycle;
     if (!lockLifecycle(lifecycle, "initEnv")) return 0;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();

@@ -53,9 +53,8 @@ public:
     virtual void processBuffer(void* data, unsigned size, int width, int height, int format);
     virtual std::shared_ptr<EffectsFeature> getFeature(int type);
     virtual void setErrorCallback(void* userData, EffectsErrorCallback callback);
-    // Errors of the model and resource settings made while no instance existed to hear them. They
-    // reach the host once, as soon as it has registered its callback: at the registration, or at
-    // initEnv for a callback registered before these were handed over.
+    // Errors of the model and resource settings made while no instance existed to hear them,
+    // handed over at creation. They reach the host once, when it registers its callback.
     void holdErrors(std::vector<HeldError> errors);
     ~EffectsInstance() override;
     void onEngineError(int code, int filterType) override;

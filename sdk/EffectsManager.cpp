@@ -236,7 +236,9 @@ int EffectsManager::setModels(const std::vector<std::string>& directories) {
             // Directories without a configuration are model bundles, recognised by their name.
             int type = contains(directory, "FaceDetection") ? 2086 : contains(directory, "Segmentation") ? 2010 : 0;
             if (type == 0) {
-                reportSettingsError(Settings_Models, quon::kSdkErrorModelSetting, kErrorFileNotFound,
+                // The description names the directory: the host may have handed over several.
+                reportSettingsError(Settings_Models, quon::kSdkErrorModelSetting,
+                                    std::string(kErrorFileNotFound) + ": " + directory,
                                     "model directory " + directory +
                                         ": no readable config.json, and its name is no model kind "
                                         "(FaceDetection, Segmentation)");
@@ -249,7 +251,8 @@ int EffectsManager::setModels(const std::vector<std::string>& directories) {
             continue;
         }
         if (!parseModelConfig(text, base, &entries[i])) {
-            reportSettingsError(Settings_Models, quon::kSdkErrorModelSetting, kErrorJsonParse,
+            reportSettingsError(Settings_Models, quon::kSdkErrorModelSetting,
+                                std::string(kErrorJsonParse) + ": " + base + "config.json",
                                 "model directory " + directory + ": config.json is not a model configuration");
             return quon::kSdkErrorModelSetting;
         }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "core/ColorFormat.h"
 #include "core/FilterManager.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
@@ -300,10 +301,12 @@ void LumoEngine::abandonRenderThread(const char* operation) {
 
 void LumoEngine::refuseInput(const LumoTexture& texture, int error) {
     if (error == EngineError_UnsupportedColorFormat) {
+        static const char* const kLayouts[] = {"I420", "YV12", "NV21", "NV12"};
+        const bool yuv = isYUVFormat(texture.colorFormat);
         LUMO_LOGE_IN("render", LogTag_Render,
-                     "LumoEngine::render(LumoTexture) refused, texID=%d: colour format %d is no texture format "
-                     "(RGBA or BGRA only)",
-                     texture.id, texture.colorFormat);
+                     "LumoEngine::render(LumoTexture) refused, texID=%d: colour format %s is no texture format, a "
+                     "texture frame is RGBA or BGRA",
+                     texture.id, yuv ? kLayouts[texture.colorFormat - ColorFormat_I420] : "unknown");
     } else {
         LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d",
                      texture.id, texture.width, texture.height);
