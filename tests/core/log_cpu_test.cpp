@@ -271,3 +271,39 @@ TEST(LumoServiceSettingsCopy, ReadersKeepTheirCopyWhileItIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reason an error report carries is the warning or error this thread logged just before it
+// (one line more may come between), without its tag; taken once.
+TEST_F(EngineLogTest, AReportCarriesTheProblemLoggedJustBeforeIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> lines;  // level, message
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an error", {{lumo::LogLevel_Error, "table missing"}}, "table missing"},
+        {"a warning", {{lumo::LogLevel_Warn, "type unknown"}}, "type unknown"},
+        {"an error, then one info line", {{lumo::LogLevel_Error, "no model"}, {lumo::LogLevel_Info, "went on"}}, "no model"},
+        {"an error long before",
+         {{lumo::LogLevel_Error, "old"}, {lumo::LogLevel_Info, "a"}, {lumo::LogLevel_Info, "b"}},
+         ""},
+        {"the later of two problems", {{lumo::LogLevel_Error, "first"}, {lumo::LogLevel_Warn, "second"}}, "second"},
+        {"info lines only", {{lumo::LogLevel_Info, "fine"}}, ""},
+        {"debug lines are not lines", {{lumo::LogLevel_Error, "kept"}, {lumo::LogLevel_Debug, "x"}, {lumo::LogLevel_Debug, "y"}}, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lumo::takeReportReason();
+        for (const auto& line : c.lines) lumo::writeLog(line.first, "", 0, "fn", lumo::LogTag_Filter, "%s", line.second);
+        EXPECT_EQ(lumo::takeReportReason(), c.reason);
+        EXPECT_EQ(lumo::takeReportReason(), "") << "taken once";
+    }
+    // Each thread has its own.
+    lumo::writeLog(lumo::LogLevel_Error, "", 0, "fn", lumo::LogTag_Filter, "here");
+    std::async(std::launch::async, [] { EXPECT_EQ(lumo::takeReportReason(), ""); }).wait();
+    EXPECT_EQ(lumo::takeReportReason(), "here");
+}
+
+}  // namespace
