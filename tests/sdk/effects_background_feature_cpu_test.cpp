@@ -263,6 +263,7 @@ struct MosaicTypeCase {
     int sdkType;
     lumo::MosaicType type;
 };
+void PrintTo(const MosaicTypeCase& c, std::ostream* out) { *out << c.name; }
 
 class SegmentationMosaicTypeTest : public SegmentationTest, public ::testing::WithParamInterface<MosaicTypeCase> {};
 

@@ -113,6 +113,7 @@ struct LayoutCase {
     const char* model;
     int frameWidth, frameHeight;
 };
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 class SegmentFilterLayoutTest : public SegmentFilterTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -160,6 +161,7 @@ struct HistoryCase {
     std::vector<uint8_t> greys;   // one uniform frame each
     std::vector<double> expected; // the published mask of each frame
 };
+void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
 
 // Each published mask blends the newest raw mask (next) with the raw mask of the frame before
 // (now, weight 0.8) and the mask published before that (prev); a frame between two that agree is
