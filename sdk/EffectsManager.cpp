@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -419,8 +420,10 @@ void EffectsManager::reportSettingsError(SettingsKind kind, int code, const std:
                                          const std::string& cause) {
     writeSdkLog(quon::SdkLogLevel_Warn, std::string(kind == Settings_Models ? "[setModels] " : "[setResources] ") +
                                             cause);
-    bool heard = false;
-    for (auto& instance : registeredInstances()) heard = heard || instance->getState() != EffectsInstance::State_Destroyed;
+    const auto instances = registeredInstances();
+    const bool heard = std::any_of(instances.begin(), instances.end(), [](const auto& instance) {
+        return instance->getState() != EffectsInstance::State_Destroyed;
+    });
     if (heard) {
         broadcast(code, description);
         return;

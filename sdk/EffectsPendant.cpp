@@ -46,7 +46,7 @@ void EffectsPendant::apply() {
         if (path.empty()) {
             target->removePendant();
         } else {
-            checkReadable(path);
+            reportIfUnreadable(path);
             target->setPendant(path.c_str());
         }
         std::lock_guard<std::mutex> lock(mMutex);
@@ -54,7 +54,7 @@ void EffectsPendant::apply() {
     }
 }
 
-bool EffectsPendant::checkReadable(const std::string& path) const {
+void EffectsPendant::reportIfUnreadable(const std::string& path) const {
     struct stat info;
     std::string why;
     if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -64,7 +64,5 @@ bool EffectsPendant::checkReadable(const std::string& path) const {
         lumo::IFileIO* reader = lumo::getService()->getFileIO();
         if (!reader || !reader->isFileExist((path + "/filter.config").c_str())) why = "no filter.config in it";
     }
-    if (why.empty()) return true;
-    if (mReporter) mReporter(quon::kSdkErrorFileRead, "sticker " + path + " cannot be read: " + why);
-    return false;
+    if (!why.empty() && mReporter) mReporter(quon::kSdkErrorFileRead, "sticker " + path + " cannot be read: " + why);
 }

@@ -28,8 +28,8 @@ private:
     // Hands the stored path to the engine, again while calls on other threads changed it meanwhile,
     // so the engine ends with the path set last.
     void apply();
-    // Reports a sticker that cannot be read; true when it can.
-    bool checkReadable(const std::string& path) const;
+    // Reports a sticker that cannot be read.
+    void reportIfUnreadable(const std::string& path) const;
 
     const ErrorReporter mReporter;
 
