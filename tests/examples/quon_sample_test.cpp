@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/AITestSupport.h"
@@ -174,6 +175,40 @@ TEST_F(SampleHost, ChromaSimilarityDecidesWhetherSkinIsKeyedOut) {
         ASSERT_EQ(out.width, 160);
         EXPECT_EQ(out.at(80, 60), c.middle);
         EXPECT_EQ(out.at(10, 10), blue) << "the backdrop is keyed out";
+    }
+}
+
+// What the sample host hands over that cannot be used reaches its error callback, which prints
+// the code and the description on its standard output; that output holds only the sample host's
+// own lines: the library's lines go to standard error.
+TEST_F(SampleHost, ErrorsReachItsCallbackAndItsStandardOutputStaysItsOwn) {
+    struct Case {
+        const char* flags;
+        const char* printed;  // the callback's line
+    };
+    const Case cases[] = {
+        {"--models /nonexistent/models --sharpen 40",
+         "error code=5000100 description=FileIO: File not found: /nonexistent/models"},
+        {"--resources /nonexistent/resources --smooth 40", "error code=5000008 description=/nonexistent/resources/"},
+        {"--pendant /nonexistent/sticker",
+         "error code=5000008 description=sticker /nonexistent/sticker cannot be read: no such directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        const std::string command = "XDG_CACHE_HOME='" + dir.string() + "' EGL_PLATFORM=surfaceless '" LUMO_BINARY_DIR
+                                    "/examples/quon_sample' " + std::string(c.flags) + " --frames 1 --output '" +
+                                    (dir / "errors.png").string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string printed = lumotest::readFileBytes(out.string());
+        const std::string logged = lumotest::readFileBytes(err.string());
+        EXPECT_NE(printed.find(std::string(c.printed) + "\n"), std::string::npos) << printed;
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.rfind("error code=", 0) == 0 || line.rfind("input ", 0) == 0)
+                << "not the sample host's own line: " << line;
+        }
+        EXPECT_NE(logged.find("vux init engine. error code: 0"), std::string::npos) << logged;
     }
 }
 
