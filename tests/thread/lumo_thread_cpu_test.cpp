@@ -201,15 +201,21 @@ TEST(LumoThread, SyncPostersOnSeveralThreadsEachWaitForTheirOwnTask) {
     for (int p = 0; p < kPosters; ++p) EXPECT_EQ(outOfStep[p], 0) << "poster " << p;
 }
 
+// Keeps `thread` busy with a task of its own until `hold` opens; returns once that task runs.
+void holdUntil(LumoThread& thread, Signal& hold) {
+    auto holding = std::make_shared<Signal>();
+    thread.runOnThreadAsync([holding, &hold] {
+        holding->open();
+        hold.wait();
+    });
+    holding->wait();
+}
+
 TEST(LumoThread, StopReturnsAndReleasesEveryPoster) {
     LumoThread thread("stopping");
     thread.start();
-    Signal holding, hold;
-    thread.runOnThreadAsync([&] {
-        holding.open();
-        hold.wait();
-    });
-    holding.wait();
+    Signal hold;
+    holdUntil(thread, hold);
 
     // Posters queue behind the held task; the stop request and more posters come after them,
     // so some tasks land behind the stop request or find the thread stopped.
@@ -395,12 +401,8 @@ protected:
 TEST_F(ShortWaitLimit, ATaskThatCannotStartIsDroppedAndNeverRuns) {
     LumoThread thread("held");
     thread.start();
-    Signal holding, hold;
-    thread.runOnThreadAsync([&] {
-        holding.open();
-        hold.wait();
-    });
-    holding.wait();
+    Signal hold;
+    holdUntil(thread, hold);
     LogCapture log;
     auto ran = std::make_shared<std::atomic<int>>(0);
     bool result = true;
