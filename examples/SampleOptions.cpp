@@ -316,8 +316,9 @@ const std::vector<Group>& groups() {
                   "the same, the image handed over as a GL texture of the sample host's",
                   text(&Options::backgroundTexture)},
                  {"--clip", "0|1|2",
-                  "how the background image is fitted: 0 stretched over the frame, 1 filling it, "
-                  "cropped centrally (default), 2 inside it, centred, with black bars",
+                  "how the background image is fitted, the mode of quon_effects_set_*_background_path: "
+                  "0 inside the frame, centred, with black bars, 1 filling it, cropped centrally "
+                  "(default), 2 stretched over it",
                   setClip},
                  {"--background-blur", "N", "the background blurred at intensity N, 0-100, the person sharp",
                   intensity(&Options::backgroundBlur)},
@@ -328,6 +329,14 @@ const std::vector<Group>& groups() {
                  {"--chroma-key", "R,G,B",
                   "the person is what is not this colour (0-255 each; a green screen: 0,255,0)",
                   setChromaKey},
+                 {"--chroma-similarity", "N",
+                  "with --chroma-key: how far from the key colour a pixel is still keyed out, 0-100 "
+                  "(default 67)",
+                  intensity(&Options::chromaSimilarity)},
+                 {"--chroma-smoothness", "N",
+                  "with --chroma-key: how wide the band beyond that over which the person fades in, "
+                  "0-100 (default 80)",
+                  intensity(&Options::chromaSmoothness)},
                  {"--foreground-rect", "X,Y,W,H",
                   "draw the person into this rectangle of the frame, in pixels from the top left "
                   "(with --background or --background-texture)",
@@ -399,6 +408,8 @@ bool consistent(const Options& options) {
         fault = "--clip needs --background or --background-texture";
     } else if (!options.foregroundRect.empty() && !image) {
         fault = "--foreground-rect needs --background or --background-texture";
+    } else if ((options.chromaSimilarity >= 0 || options.chromaSmoothness >= 0) && options.chromaKey < 0) {
+        fault = "--chroma-similarity and --chroma-smoothness need --chroma-key";
     }
     if (fault) std::fprintf(stderr, "quon_sample: %s\n", fault);
     return !fault;

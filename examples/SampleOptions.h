@@ -44,11 +44,13 @@ struct Options {
     bool segmentation = false;
     std::string background;         // an image file to put behind the person
     std::string backgroundTexture;  // an image handed over as the host's texture instead
-    int clip = -1;                  // its BackgroundClipType; -1: centre fill
+    int clip = -1;                  // the C functions' background mode; -1: 1, filling the frame
     int backgroundBlur = -1;
     int mosaicType = -1;  // the SDK's mosaic type; -1: no mosaic
     int mosaic = -1;
     int chromaKey = -1;  // the key colour, 0xBBGGRR; -1: no chroma key
+    int chromaSimilarity = -1;  // -1: the filter's default, 67
+    int chromaSmoothness = -1;  // -1: the filter's default, 80
     std::vector<int> foregroundRect;  // x, y, width, height; empty: where she is
 
     std::string pendant;

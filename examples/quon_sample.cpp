@@ -509,14 +509,14 @@ void setBackgroundEffect(quon_effects_handle handle, const Options& options, con
     if (!keyed && !background) return;
     const BackgroundFunctions& effect = keyed ? kChromaKey : kSegmentation;
     if (keyed) {
-        // The filter's defaults but for the key colour.
-        quon_effects_chroma_key_param key{67.0f, 80.0f, 100, options.chromaKey, 10};
+        // The filter's defaults (similarity 67, smoothness 80) but for what the flags set.
+        const float similarity = options.chromaSimilarity >= 0 ? options.chromaSimilarity : 67.0f;
+        const float smoothness = options.chromaSmoothness >= 0 ? options.chromaSmoothness : 80.0f;
+        quon_effects_chroma_key_param key{similarity, smoothness, 100, options.chromaKey, 10};
         quon_effects_set_chroma_key_param(handle, &key);
     }
     effect.enable(handle, true);
-    // The SDK's background modes run the other way round from the clip types.
-    const int clipToMode[] = {2, 1, 0};
-    const int mode = clipToMode[options.clip >= 0 ? options.clip : 1];
+    const int mode = options.clip >= 0 ? options.clip : 1;
     if (!options.background.empty() || picture.texture) {
         if (picture.texture) {
             const quon_effects_video_frame_param param{picture.width, picture.height, kSdkRgba};

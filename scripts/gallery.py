@@ -106,7 +106,7 @@ ENTRIES = [
     Entry("foreground", "Foreground tint", SEGMENTATION + " --foreground",
           "A half-transparent red over the segmented person."),
     Entry("green_screen", "A green screen (for the chroma key below)",
-          SEGMENTATION + " --background examples/data/backgrounds/green.png --clip 0",
+          SEGMENTATION + " --background examples/data/backgrounds/green.png --clip 2",
           "Segmentation puts her before pure green, the input of the chroma key below."),
     Entry("chroma_key", "Chroma key", "--input green_screen.png --chroma-key 0,255,0 "
           "--background examples/data/backgrounds/hills.png",

@@ -1,7 +1,6 @@
 #include "EffectsBackgroundFeature.h"
 
-#include <cstdio>
-
+#include "DebugLine.h"
 #include "EffectsChromaKey.h"
 #include "SdkMappings.h"
 #include "filters/FilterRef.h"
@@ -92,8 +91,7 @@ void EffectsBackgroundFeature::tryCreate() {
     send(Aspect_Modes);
     if (!enabled) send(Aspect_Switch);
     if (mKind.createdLine) {
-        std::printf(mKind.createdLine, separatingResult, backgroundResult);
-        std::putchar('\n');
+        quon::printDebugLine(mKind.createdLine, separatingResult, backgroundResult);
         send(Aspect_Modes);
     }
     send(Aspect_Source);

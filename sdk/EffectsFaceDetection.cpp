@@ -1,8 +1,8 @@
 #include "EffectsFaceDetection.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "DebugLine.h"
 #include "HostCallback.h"
 #include "filters/FilterType.h"
 
@@ -43,7 +43,7 @@ void EffectsFaceDetection::tryCreate() {
         faceMesh->setFaceDetectionCallback(nullptr);
         deleteFilter(faceMesh);
     }
-    std::printf("[DEBUG] create lumo face mesh filter: %d\n", result);
+    quon::printDebugLine("[DEBUG] create lumo face mesh filter: %d\n", result);
 }
 
 void EffectsFaceDetection::enable(bool on) {

@@ -15,6 +15,7 @@
 #include "core/LumoEngine.h"
 #include "core/LumoService.h"
 #include "texture/LumoTexture.h"
+#include "thread/LumoThread.h"
 
 namespace {
 // Controllers are told in these orders; face detection comes first on the way up only.
@@ -26,12 +27,26 @@ const int kDestroyOrder[] = {3001, 3002, 3003, 3000, 2086, 4011, 2010, 3051, 305
 // Instances with deferred work, so that the C functions look only when there is some.
 std::atomic<int> gDeferredInstances{0};
 
+// An engine whose render thread never came back may still be entered by that thread: it is kept,
+// never freed, for the life of the process.
+void keepForever(std::shared_ptr<lumo::ILumoEngine> engine) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<std::shared_ptr<lumo::ILumoEngine>>();
+    std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(std::move(engine));
+}
+
 #define INSTANCE_LOG(...) SDK_LOG(quon::SdkLogLevel_Warn, quon::kSdkLogTagUnnamed, __VA_ARGS__)
 
 // The controller class of each effect type; types without a controller in this build yield none.
-std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine) {
+// `instance` hears what a controller reports itself.
+std::shared_ptr<EffectsFeature> makeFeature(int type, const std::weak_ptr<lumo::ILumoEngine>& engine,
+                                            const std::weak_ptr<EffectsInstance>& instance) {
     switch (type) {
-        case 1015: return std::make_shared<EffectsPendant>(engine);
+        case 1015:
+            return std::make_shared<EffectsPendant>(engine, [instance](int code, const std::string& description) {
+                if (auto owner = instance.lock()) owner->OnError(code, description);
+            });
         case 2010: return std::make_shared<EffectsPortraitSegmentation>(engine);
         case 2086: return std::make_shared<EffectsFaceDetection>(engine);
         case 3000: return std::make_shared<EffectsFaceLifting>(engine);
@@ -90,8 +105,24 @@ void EffectsInstance::markDestroyed() {
     mUserData = nullptr;
 }
 
+bool EffectsInstance::lockLifecycle(std::unique_lock<BoundedMutex>& lock, const char* function) {
+    // The holder is a call that gives up on the render thread at its wait limit (a frame), or one
+    // whose wait cannot end (the render thread is inside the driver for good).
+    const std::chrono::milliseconds limit = 2 * LumoThread::getWaitLimit();
+    if (mLifecycleMutex.try_lock_for(limit)) {
+        lock = std::unique_lock<BoundedMutex>(mLifecycleMutex, std::adopt_lock);
+        return true;
+    }
+    const std::string why = std::string(function) + " gave up after " + std::to_string(limit.count()) +
+                            " ms: another call on this handle has not returned, its render thread does not come back";
+    SDK_LOG(quon::SdkLogLevel_Error, quon::kSdkLogTagUnnamed, "[%s] %s", function, why.c_str());
+    OnError(quon::toSdkErrorCode(lumo::EngineError_RenderThreadStuck), why);
+    return false;
+}
+
 int EffectsInstance::teardown() {
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<BoundedMutex> lifecycle;
+    const bool locked = lockLifecycle(lifecycle, "destroy");
     markDestroyed();
     // The instance stays registered after destroy, so its controllers go now rather than with it.
     std::unordered_map<int, std::shared_ptr<EffectsFeature>> features;
@@ -105,11 +136,17 @@ int EffectsInstance::teardown() {
         std::lock_guard<std::mutex> lock(mEngineMutex);
         engine.swap(mEngine);
     }
-    if (engine) {
-        engine->setErrorListener(nullptr);
-        engine->destroy();
+    if (!engine) return 0;
+    engine->setErrorListener(nullptr);
+    // The call that holds the lock still runs inside the engine.
+    if (!locked) {
+        keepForever(std::move(engine));
+        return 0;
     }
-    // The engine object goes with the last controller call that still holds it.
+    engine->destroy();
+    auto* lumo = dynamic_cast<lumo::LumoEngine*>(engine.get());
+    if (lumo && lumo->isAbandoned()) keepForever(std::move(engine));
+    // Otherwise the engine object goes with the last controller call that still holds it.
     return 0;
 }
 
@@ -134,7 +171,8 @@ int EffectsInstance::initEnv(int width, int height) {
         INSTANCE_LOG("[initEnv] called from a host callback: refused");
         return 0;
     }
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<BoundedMutex> lifecycle;
+    if (!lockLifecycle(lifecycle, "initEnv")) return 0;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine || mState.load() != State_New) return 0;
     engine->init(width, height);
@@ -158,7 +196,8 @@ int EffectsInstance::uninitEnv() {
 }
 
 int EffectsInstance::unInitEnvironment() {
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<BoundedMutex> lifecycle;
+    if (!lockLifecycle(lifecycle, "uninitEnv")) return 0;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     int expected = State_Ready;
     if (!engine || !mState.compare_exchange_strong(expected, State_New)) return 0;
@@ -193,7 +232,8 @@ bool EffectsInstance::withReadyEngine(const char* function, Frame frame) {
         INSTANCE_LOG("[%s] called from a host callback: refused", function);
         return false;
     }
-    std::lock_guard<std::mutex> lifecycle(mLifecycleMutex);
+    std::unique_lock<BoundedMutex> lifecycle;
+    if (!lockLifecycle(lifecycle, function)) return false;
     if (mState.load() != State_Ready) return false;
     std::shared_ptr<lumo::ILumoEngine> engine = getEngine();
     if (!engine) return false;
@@ -230,17 +270,39 @@ std::shared_ptr<EffectsFeature> EffectsInstance::getFeature(int type) {
     if (mState.load() == State_Destroyed) return nullptr;
     auto it = mFeatures.find(type);
     if (it != mFeatures.end()) return it->second;
-    std::shared_ptr<EffectsFeature> feature = makeFeature(type, getEngine());
+    std::shared_ptr<EffectsFeature> feature = makeFeature(type, getEngine(), weak_from_this());
     if (feature) mFeatures.emplace(type, feature);
     return feature;
 }
 
 void EffectsInstance::setErrorCallback(void* userData, EffectsErrorCallback callback) {
-    std::lock_guard<std::mutex> lock(mCallbackMutex);
-    // A destroyed handle gets nothing: the state goes before the callback is cleared (markDestroyed).
-    if (mState.load() == State_Destroyed) return;
-    mUserData = userData;
-    mErrorCallback = callback;
+    {
+        std::lock_guard<std::mutex> lock(mCallbackMutex);
+        // A destroyed handle gets nothing: the state goes before the callback is cleared (markDestroyed).
+        if (mState.load() == State_Destroyed) return;
+        mUserData = userData;
+        mErrorCallback = callback;
+    }
+    deliverHeldErrors();
 }
 
-void EffectsInstance::onEngineError(int code, int /*filterType*/) { OnError(quon::toSdkErrorCode(code), ""); }
+void EffectsInstance::holdErrors(std::vector<HeldError> errors) {
+    std::lock_guard<std::mutex> lock(mCallbackMutex);
+    mHeldErrors.insert(mHeldErrors.end(), errors.begin(), errors.end());
+}
+
+void EffectsInstance::deliverHeldErrors() {
+    std::vector<HeldError> errors;
+    {
+        std::lock_guard<std::mutex> lock(mCallbackMutex);
+        if (!mErrorCallback || !mUserData) return;
+        errors.swap(mHeldErrors);
+    }
+    for (const HeldError& error : errors) OnError(error.code, error.description);
+}
+
+void EffectsInstance::onEngineError(int code, int filterType) { onEngineError(code, filterType, ""); }
+
+void EffectsInstance::onEngineError(int code, int /*filterType*/, const char* reason) {
+    OnError(quon::toSdkErrorCode(code), reason ? reason : "");
+}

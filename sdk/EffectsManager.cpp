@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
 #include <new>
 
+#include "DebugLine.h"
 #include "SdkMappings.h"
 #include "core/LumoService.h"
 #include "log/SdkLog.h"
@@ -223,6 +225,7 @@ bool EffectsManager::isFileExist(const char* path) {
 }
 
 int EffectsManager::setModels(const std::vector<std::string>& directories) {
+    forgetHeldErrors(Settings_Models);
     lumo::IFileIO* reader = lumo::getService()->getFileIO();
     if (!reader) reader = this;
     std::vector<lumo::FilterModelSettings> entries(directories.size());
@@ -234,7 +237,12 @@ int EffectsManager::setModels(const std::vector<std::string>& directories) {
             // Directories without a configuration are model bundles, recognised by their name.
             int type = contains(directory, "FaceDetection") ? 2086 : contains(directory, "Segmentation") ? 2010 : 0;
             if (type == 0) {
-                broadcast(quon::kSdkErrorModelSetting, kErrorFileNotFound);
+                // The description names the directory: the host may have handed over several.
+                reportSettingsError(Settings_Models, quon::kSdkErrorModelSetting,
+                                    std::string(kErrorFileNotFound) + ": " + directory,
+                                    "model directory " + directory +
+                                        ": no readable config.json, and its name is no model kind "
+                                        "(FaceDetection, Segmentation)");
                 return quon::kSdkErrorModelSetting;
             }
             lumo::ModelSetting bundle;
@@ -244,7 +252,9 @@ int EffectsManager::setModels(const std::vector<std::string>& directories) {
             continue;
         }
         if (!parseModelConfig(text, base, &entries[i])) {
-            broadcast(quon::kSdkErrorModelSetting, kErrorJsonParse);
+            reportSettingsError(Settings_Models, quon::kSdkErrorModelSetting,
+                                std::string(kErrorJsonParse) + ": " + base + "config.json",
+                                "model directory " + directory + ": config.json is not a model configuration");
             return quon::kSdkErrorModelSetting;
         }
     }
@@ -254,22 +264,32 @@ int EffectsManager::setModels(const std::vector<std::string>& directories) {
 }
 
 int EffectsManager::setResources(const std::vector<std::string>& directories) {
+    forgetHeldErrors(Settings_Resources);
     lumo::IFileIO* reader = lumo::getService()->getFileIO();
     if (!reader) reader = this;
     for (const std::string& directory : directories) {
         std::string base = withTrailingSlash(directory);
         std::string text;
-        if (!readText(reader, base + "config.json", &text)) broadcast(quon::kSdkErrorFileRead, base);
+        const bool read = readText(reader, base + "config.json", &text);
+        if (!read) {
+            reportSettingsError(Settings_Resources, quon::kSdkErrorFileRead, base,
+                                "resource directory " + directory + ": no readable config.json");
+        }
+        // What a configuration that cannot be used reports, with the cause in the log.
+        auto unusable = [&](const char* why) {
+            reportSettingsError(Settings_Resources, quon::kSdkErrorFileRead, kErrorResourceRead,
+                                "resource directory " + directory + ": " + why);
+        };
 
         rapidjson::Document document;
         if (!lumo::parseJson(text.data(), text.size(), &document) || !document.IsObject()) {
-            broadcast(quon::kSdkErrorFileRead, kErrorResourceRead);
+            unusable(read ? "config.json is not a JSON object" : "nothing read");
             continue;
         }
         auto filter = document.FindMember("filter");
         if (filter == document.MemberEnd()) continue;
         if (!filter->value.IsInt()) {
-            broadcast(quon::kSdkErrorFileRead, kErrorResourceRead);
+            unusable("\"filter\" is not an integer");
             continue;
         }
         const char* key = resourceKeyOf(filter->value.GetInt());
@@ -277,13 +297,13 @@ int EffectsManager::setResources(const std::vector<std::string>& directories) {
         auto resources = document.FindMember("resources");
         if (resources == document.MemberEnd()) continue;
         if (!resources->value.IsObject()) {
-            broadcast(quon::kSdkErrorFileRead, kErrorResourceRead);
+            unusable("\"resources\" is not an object");
             continue;
         }
         auto value = resources->value.FindMember(key);
         if (value == resources->value.MemberEnd()) continue;
         if (!value->value.IsString()) {
-            broadcast(quon::kSdkErrorFileRead, kErrorResourceRead);
+            unusable("its resource path is not a string");
             continue;
         }
         std::string path = base + stringOf(value->value);
@@ -358,6 +378,7 @@ std::shared_ptr<EffectsInstance> EffectsManager::create(void** handle) {
     }
     if (auto existing = findInstance(*handle)) return existing;
     auto instance = std::make_shared<EffectsInstance>();
+    instance->holdErrors(heldErrors());
     {
         std::lock_guard<std::mutex> lock(mRegistryMutex);
         uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(instance.get())) ^ kHandleMask;
@@ -365,7 +386,7 @@ std::shared_ptr<EffectsInstance> EffectsManager::create(void** handle) {
         mRegistry[value] = instance;
     }
     int result = instance->init();
-    std::printf("vux init engine. error code: %d\n", result);
+    quon::printDebugLine("vux init engine. error code: %d\n", result);
     return instance;
 }
 
@@ -393,6 +414,34 @@ std::vector<std::shared_ptr<EffectsInstance>> EffectsManager::registeredInstance
 
 void EffectsManager::broadcast(int code, const std::string& description) {
     for (auto& instance : registeredInstances()) instance->OnError(code, description);
+}
+
+void EffectsManager::reportSettingsError(SettingsKind kind, int code, const std::string& description,
+                                         const std::string& cause) {
+    writeSdkLog(quon::SdkLogLevel_Warn, std::string(kind == Settings_Models ? "[setModels] " : "[setResources] ") +
+                                            cause);
+    const auto instances = registeredInstances();
+    const bool heard = std::any_of(instances.begin(), instances.end(), [](const auto& instance) {
+        return instance->getState() != EffectsInstance::State_Destroyed;
+    });
+    if (heard) {
+        broadcast(code, description);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mHeldErrorsMutex);
+    mHeldErrors[kind].push_back(HeldError{code, description});
+}
+
+void EffectsManager::forgetHeldErrors(SettingsKind kind) {
+    std::lock_guard<std::mutex> lock(mHeldErrorsMutex);
+    mHeldErrors[kind].clear();
+}
+
+std::vector<HeldError> EffectsManager::heldErrors() const {
+    std::lock_guard<std::mutex> lock(mHeldErrorsMutex);
+    std::vector<HeldError> errors = mHeldErrors[Settings_Models];
+    errors.insert(errors.end(), mHeldErrors[Settings_Resources].begin(), mHeldErrors[Settings_Resources].end());
+    return errors;
 }
 
 void EffectsManager::runDeferred() {

@@ -35,7 +35,9 @@ public:
 
     // Model directories, each with "config.json" or named after its model kind. Returns 0, or
     // 5000100 (reported to every instance) when a directory is not usable; the whole call is then
-    // dropped.
+    // dropped. Errors of this call and of setResources made while no live instance exists are
+    // held, and every instance created afterwards gets them (EffectsInstance::holdErrors), until
+    // the next call of the same function. The log names the directory and the cause.
     int setModels(const std::vector<std::string>& directories);
     // Resource directories: the common sticker path and the lookup tables. Failures are reported
     // per directory and the others still apply. Returns 0.
@@ -69,12 +71,20 @@ private:
     void writeSdkLog(int sdkLevel, const std::string& text);
     std::vector<std::shared_ptr<EffectsInstance>> registeredInstances();
 
+    enum SettingsKind : int { Settings_Models = 0, Settings_Resources = 1 };
+    // Logs the cause, then reports the error to the live instances, or holds it for the next ones.
+    void reportSettingsError(SettingsKind kind, int code, const std::string& description, const std::string& cause);
+    void forgetHeldErrors(SettingsKind kind);
+    std::vector<HeldError> heldErrors() const;
+
     mutable std::mutex mPathsMutex;
     std::string mWhiteningLookupPath;
     std::string mTeethLookupPath;
     std::string mRosyLookupPath;
     std::mutex mRegistryMutex;
     std::unordered_map<uint64_t, std::shared_ptr<EffectsInstance>> mRegistry;
+    mutable std::mutex mHeldErrorsMutex;
+    std::vector<HeldError> mHeldErrors[2];  // by SettingsKind
     mutable std::mutex mSettingsMutex;
     lumo::LumoServiceSettings mSettings;
 };

@@ -1,6 +1,10 @@
 #include "EffectsPendant.h"
 
+#include <sys/stat.h>
+
+#include "SdkMappings.h"
 #include "core/ILumoEngine.h"
+#include "core/LumoService.h"
 
 void EffectsPendant::onEngineReady() {
     {
@@ -42,9 +46,23 @@ void EffectsPendant::apply() {
         if (path.empty()) {
             target->removePendant();
         } else {
+            reportIfUnreadable(path);
             target->setPendant(path.c_str());
         }
         std::lock_guard<std::mutex> lock(mMutex);
         if (version == mPathVersion) return;
     }
+}
+
+void EffectsPendant::reportIfUnreadable(const std::string& path) const {
+    struct stat info;
+    std::string why;
+    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        why = "no such directory";
+    } else {
+        // Read as the engine's pendant controller reads it: through the service's file reader.
+        lumo::IFileIO* reader = lumo::getService()->getFileIO();
+        if (!reader || !reader->isFileExist((path + "/filter.config").c_str())) why = "no filter.config in it";
+    }
+    if (!why.empty() && mReporter) mReporter(quon::kSdkErrorFileRead, "sticker " + path + " cannot be read: " + why);
 }

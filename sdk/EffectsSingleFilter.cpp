@@ -1,7 +1,6 @@
 #include "EffectsSingleFilter.h"
 
-#include <cstdio>
-
+#include "DebugLine.h"
 #include "filters/FilterRef.h"
 
 void EffectsSingleFilter::onEngineReady() {
@@ -22,10 +21,7 @@ void EffectsSingleFilter::tryCreate() {
     if (!environment) return;
     int result = -1;
     std::shared_ptr<lumo::IFilterRef> created = createFilter(mKind.type, &result);
-    if (mKind.createdLine) {
-        std::printf(mKind.createdLine, result);
-        std::putchar('\n');
-    }
+    if (mKind.createdLine) quon::printDebugLine(mKind.createdLine, result);
     bool kept = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -52,7 +48,7 @@ void EffectsSingleFilter::enable(bool on, const std::function<void()>& alongside
         mEnabled = on;
         pending = state() == State_Pending;
     }
-    if (mKind.enableLine) std::puts(mKind.enableLine);
+    if (mKind.enableLine) quon::printDebugLine("%s", mKind.enableLine);
     if (pending) tryCreate();
     std::shared_ptr<lumo::IFilterRef> current = handle();
     if (current && !mKind.handleAfterSwitch) onHandle(*current);

@@ -31,7 +31,7 @@ typedef struct quon_effects_rect {
 
 typedef struct quon_effects_face_detection_result {
     float score;
-    quon_effects_rect rect; /* render-size pixels, y counted from the top */
+    quon_effects_rect rect; /* render-size pixels: of the frame as handed to process_texture, y from the top */
 } quon_effects_face_detection_result;
 
 /* Intensity of an effect, 0..100 (values outside are clamped). */
@@ -100,6 +100,42 @@ typedef struct quon_effects_chroma_key_param {
     int border_size;
 } quon_effects_chroma_key_param;
 
+/* Called with an SDK error code and a description that names the cause (a path, or the line the
+ * engine logged), on the thread that found it (often the render thread). Errors of set_models and
+ * set_resources made while no instance exists reach each instance made after them when its
+ * callback is registered.
+ *
+ *   code     what happened                                       what the host does
+ *   5000006  the frame or environment cannot be used: the GL      make an OpenGL ES 3 context current
+ *            context current at init_env cannot share, a size     before init_env; hand over the
+ *            outside 1..16384, a texture id naming no 2D          frame's texture at its own size (it
+ *            texture with storage                                 came back untouched)
+ *   5000008  a file could not be read: a resource directory       check the path; the rest goes on
+ *            without a readable config.json, a sticker            without it
+ *            directory missing or without filter.config
+ *   5000100  model settings: a model directory without            hand the model directories over
+ *            config.json whose name is no model kind, one         before quon_effects_create; until
+ *            whose config.json is no model configuration, or     then the effects needing them do
+ *            an effect that needs models found none               nothing
+ *   5000102  an inference interpreter or session could not be    check the model files
+ *            made from a model file
+ *   5000103  the inference engine is missing or a model run       as 5000100; frames still come back
+ *            failed (every frame while models are missing)
+ *   5000104  a lookup table's path is empty or names nothing      check the path; the frame is left
+ *                                                                 unchanged by that effect
+ *   5000105  no texture could be made from a lookup table         hand over 8 x 8 squares of 64 x 64
+ *   5000106  the background image's path is empty                 set a path
+ *   5000107  no texture could be made from the background image   hand over a PNG or JPEG
+ *   5000109  a filter could not be made (a second scripted        texture frames in RGBA (2) or BGRA
+ *            sticker, an unknown sticker entry), or a colour      (1); one scripted sticker at a time
+ *            format the frame path cannot take
+ *   5000203  the segmentation run failed                          nothing: the next frame tries again
+ *   5000302  the face mesh run failed                             nothing: the next frame tries again
+ *   5000701  face lifting found no face mesh data                 give the face models
+ *   7        the render thread has not come back from a frame     destroy the handle, make a new one
+ *            within 30 s (a GL driver call that does not
+ *            return), or a call waited 60 s for another call on
+ *            the handle: the handle takes no more work */
 typedef void (*quon_effects_error_callback)(void* handle, int error_code, const char* description);
 /* Called on the render thread once per frame while face detection is on, also with count 0; the
  * array lives only during the call. From inside either callback, destroy and uninit_env are
@@ -123,7 +159,10 @@ void quon_effects_init_env(quon_effects_handle handle, int width, int height);
 void quon_effects_uninit_env(quon_effects_handle handle);
 bool quon_effects_is_env_inited(quon_effects_handle handle);
 /* Renders the enabled effects into `texture_id` and returns the id of the texture holding the
- * result (the given one). Before init_env, or for an unknown handle, returns the given id. */
+ * result (the given one). Before init_env, or for an unknown handle, returns the given id. The
+ * frame is processed at an inner size, at most 1280 x 720 unless the advanced configuration's
+ * "resolution" raises it (1080p: 1920 x 1080), and drawn back at its own size. The texture is read
+ * with the library's own sampling (linear, clamped): its parameters need not be set and stay. */
 int quon_effects_process_texture(quon_effects_handle handle, int texture_id, quon_effects_video_frame_param param);
 void quon_register_error_callback(quon_effects_handle handle, quon_effects_error_callback callback);
 void quon_register_face_detection_callback(quon_effects_handle handle, quon_effects_face_detection_callback callback);

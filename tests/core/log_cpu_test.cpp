@@ -165,10 +165,13 @@ TEST_F(EngineLogTest, WithoutASinkTheConsoleLoggerPrints) {
     EXPECT_NE(fallback, &mSink);
     EXPECT_NE(dynamic_cast<lumo::InnerLog*>(fallback), nullptr);
 
+    // On standard error: the host's standard output stays its own.
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     lumo::writeLog(lumo::LogLevel_Warn, "a.cpp", 3, "init", lumo::LogTag_Engine, "already %s", "init!");
     lumo::writeLog(lumo::LogLevel_Debug, "a.cpp", 3, "init", lumo::LogTag_Engine, "hidden");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Lumo[Warn] (init): [lumo::engine] already init! \n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Lumo[Warn] (init): [lumo::engine] already init! \n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(mSink.records().empty());
 }
 
@@ -177,9 +180,9 @@ TEST(InnerLog, LevelWords) {
                                                  {3, "Error"}, {7, "Info"}, {-1, "Info"}};
     lumo::InnerLog log;
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         log.log(c.first, "file.cpp", 12, "fn", "text");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Lumo[") + c.second + "] (fn): text \n")
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Lumo[") + c.second + "] (fn): text \n")
             << c.first;
     }
 }
@@ -265,6 +268,42 @@ TEST(LumoServiceSettingsCopy, ReadersKeepTheirCopyWhileItIsReplaced) {
     ASSERT_EQ(modelCount, 1);
     EXPECT_STREQ(models[0].getModelPath(), "/first/model.onnx");
     EXPECT_STREQ(service->getSettings()->getCommonPath().c_str(), "/changed");
+}
+
+}  // namespace
+
+namespace {
+
+// The reason an error report carries is the warning or error this thread logged just before it
+// (one line more may come between), without its tag; taken once.
+TEST_F(EngineLogTest, AReportCarriesTheProblemLoggedJustBeforeIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> lines;  // level, message
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an error", {{lumo::LogLevel_Error, "table missing"}}, "table missing"},
+        {"a warning", {{lumo::LogLevel_Warn, "type unknown"}}, "type unknown"},
+        {"an error, then one info line", {{lumo::LogLevel_Error, "no model"}, {lumo::LogLevel_Info, "went on"}}, "no model"},
+        {"an error long before",
+         {{lumo::LogLevel_Error, "old"}, {lumo::LogLevel_Info, "a"}, {lumo::LogLevel_Info, "b"}},
+         ""},
+        {"the later of two problems", {{lumo::LogLevel_Error, "first"}, {lumo::LogLevel_Warn, "second"}}, "second"},
+        {"info lines only", {{lumo::LogLevel_Info, "fine"}}, ""},
+        {"debug lines are not lines", {{lumo::LogLevel_Error, "kept"}, {lumo::LogLevel_Debug, "x"}, {lumo::LogLevel_Debug, "y"}}, "kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lumo::takeReportReason();
+        for (const auto& line : c.lines) lumo::writeLog(line.first, "", 0, "fn", lumo::LogTag_Filter, "%s", line.second);
+        EXPECT_EQ(lumo::takeReportReason(), c.reason);
+        EXPECT_EQ(lumo::takeReportReason(), "") << "taken once";
+    }
+    // Each thread has its own.
+    lumo::writeLog(lumo::LogLevel_Error, "", 0, "fn", lumo::LogTag_Filter, "here");
+    std::async(std::launch::async, [] { EXPECT_EQ(lumo::takeReportReason(), ""); }).wait();
+    EXPECT_EQ(lumo::takeReportReason(), "here");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/AITestSupport.h"
@@ -180,8 +181,9 @@ TEST_F(SampleHost, ChromaKeyFlagsPutTheirBackgroundBehindWhatIsLeft) {
         const lumotest::Image out = run(keyed + "--background '" + image + "' --clip " + clip, "keyed_over_sky");
         ASSERT_EQ(out.width, 160);
         EXPECT_EQ(out.at(80, 60), red);
-        // Centre zoom puts the square image in the middle with black bars beside it.
-        EXPECT_EQ(out.at(5, 60), std::string(clip) == "2" ? black : blue);
+        // The C functions' mode 0, centre zoom, puts the square image in the middle with black bars
+        // beside it.
+        EXPECT_EQ(out.at(5, 60), std::string(clip) == "0" ? black : blue);
     }
     // The rest of a uniform screen blurs and tiles into the same green: only the disc's edge is
     // touched, but the flags run.
@@ -193,6 +195,65 @@ TEST_F(SampleHost, ChromaKeyFlagsPutTheirBackgroundBehindWhatIsLeft) {
     }
 }
 
+// A real backdrop is not pure green: keyed against its own green (0, 177, 64), the default
+// similarity reaches as far as skin and keys her out; a lower one keeps her, the backdrop still
+// keyed.
+TEST_F(SampleHost, ChromaSimilarityDecidesWhetherSkinIsKeyedOut) {
+    const lumotest::Rgba backdrop{0, 177, 64, 255}, skin{220, 170, 140, 255};
+    lumotest::Image screen(160, 120);
+    lumotest::fillRect(&screen, 0, 0, 160, 120, backdrop);
+    lumotest::fillRect(&screen, 50, 30, 110, 90, skin);
+    const std::string input = (dir / "real_green.png").string();
+    ASSERT_TRUE(lumotest::writePng(input, screen));
+    const std::string keyed = "--input '" + input + "' --chroma-key 0,177,64 --background '" + writeSky() + "' ";
+    struct Case {
+        const char* flags;
+        lumotest::Rgba middle;
+    };
+    for (const Case& c : {Case{"", blue}, Case{"--chroma-similarity 67 --chroma-smoothness 80", blue},
+                          Case{"--chroma-similarity 40", skin}}) {
+        SCOPED_TRACE(c.flags);
+        const lumotest::Image out = run(keyed + c.flags, "real_green_keyed");
+        ASSERT_EQ(out.width, 160);
+        EXPECT_EQ(out.at(80, 60), c.middle);
+        EXPECT_EQ(out.at(10, 10), blue) << "the backdrop is keyed out";
+    }
+}
+
+// What the sample host hands over that cannot be used reaches its error callback, which prints
+// the code and the description on its standard output; that output holds only the sample host's
+// own lines: the library's lines go to standard error.
+TEST_F(SampleHost, ErrorsReachItsCallbackAndItsStandardOutputStaysItsOwn) {
+    struct Case {
+        const char* flags;
+        const char* printed;  // the callback's line
+    };
+    const Case cases[] = {
+        {"--models /nonexistent/models --sharpen 40",
+         "error code=5000100 description=FileIO: File not found: /nonexistent/models"},
+        {"--resources /nonexistent/resources --smooth 40", "error code=5000008 description=/nonexistent/resources/"},
+        {"--pendant /nonexistent/sticker",
+         "error code=5000008 description=sticker /nonexistent/sticker cannot be read: no such directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const fs::path out = dir / "out.txt", err = dir / "err.txt";
+        const std::string command = "XDG_CACHE_HOME='" + dir.string() + "' EGL_PLATFORM=surfaceless '" LUMO_BINARY_DIR
+                                    "/examples/quon_sample' " + std::string(c.flags) + " --frames 1 --output '" +
+                                    (dir / "errors.png").string() + "' > '" + out.string() + "' 2> '" + err.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string printed = lumotest::readFileBytes(out.string());
+        const std::string logged = lumotest::readFileBytes(err.string());
+        EXPECT_NE(printed.find(std::string(c.printed) + "\n"), std::string::npos) << printed;
+        std::istringstream lines(printed);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_TRUE(line.rfind("error code=", 0) == 0 || line.rfind("input ", 0) == 0)
+                << "not the sample host's own line: " << line;
+        }
+        EXPECT_NE(logged.find("vux init engine. error code: 0"), std::string::npos) << logged;
+    }
+}
+
 TEST_F(SampleHost, ContradictoryOrMalformedBackgroundFlagsAreRefused) {
     for (const char* flags : {"--background a.png --background-blur 20", "--background-blur 20 --mosaic square,20",
                               "--clip 1", "--clip 3 --background a.png", "--mosaic circle,20", "--mosaic square",
@@ -200,7 +261,8 @@ TEST_F(SampleHost, ContradictoryOrMalformedBackgroundFlagsAreRefused) {
                               "--background-blur x", "--segment", "--background a.png --background-texture a.png",
                               "--foreground-rect 0,0,10,10", "--background a.png --foreground-rect 0,0,10",
                               "--background a.png --foreground-rect 0,0,0,10", "--fixed-clock -1",
-                              "--fixed-clock soon", "--frames 0", "--smooth"}) {
+                              "--fixed-clock soon", "--frames 0", "--smooth", "--chroma-similarity 40",
+                              "--chroma-key 0,255,0 --chroma-smoothness 101"}) {
         SCOPED_TRACE(flags);
         const std::string command = "EGL_PLATFORM=surfaceless '" LUMO_BINARY_DIR "/examples/quon_sample' " +
                                     std::string(flags) + " --output '" + (dir / "refused.png").string() +

@@ -33,6 +33,7 @@ struct Case {
     int varyings;        // blurCoordinates entries
     int fragmentTaps;    // taps offset in the fragment shader
 };
+void PrintTo(const Case& c, std::ostream* out) { *out << "radius " << c.radius; }
 
 class GaussSources : public ::testing::TestWithParam<Case> {};
 

@@ -91,6 +91,9 @@ struct FeatherCase {
     int radius;
     uint8_t maskLevel, otherLevel;
 };
+void PrintTo(const FeatherCase& c, std::ostream* out) {
+    *out << "radius " << c.radius << ", mask " << int(c.maskLevel) << ", other " << int(c.otherLevel);
+}
 
 class MaskFeatherTest : public MaskProgramsTest, public ::testing::WithParamInterface<FeatherCase> {};
 

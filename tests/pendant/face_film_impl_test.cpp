@@ -109,6 +109,14 @@ TEST_F(FaceFilmImplTest, AnIdNoFilmCarriesIsLoggedAndHarmless) {
     for (const char* call : {"setBlendType", "start", "stop"}) {
         EXPECT_TRUE(log.contains(std::string("FaceFilmImpl ") + call + ": no face film 9 of type 10100")) << call;
     }
+    // Each record names the operation the script called, not a helper or the posted task.
+    for (const auto& record : log.records()) {
+        if (record.message.find("no FaceReplaceFilter") != std::string::npos) EXPECT_EQ(record.function, "setTargets");
+        for (const char* call : {"setBlendType", "start", "stop"}) {
+            if (record.message.find(std::string("FaceFilmImpl ") + call + ":") != std::string::npos)
+                EXPECT_EQ(record.function, call);
+        }
+    }
     EXPECT_EQ(film->getBlendType(), 0);
     EXPECT_FALSE(film->isStarted());
     EXPECT_FALSE(film->getAnimation()->isLoaded());

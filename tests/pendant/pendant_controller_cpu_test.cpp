@@ -201,12 +201,19 @@ TEST_F(PendantControllerTest, UnInitRemovesTheStickerAndANewEnvironmentStartsWit
     EXPECT_TRUE(chainTypes().empty());
 }
 
+// Without common resources a sticker still works; the missing common path is an error only for an
+// entry that reads the common directory (the face film's neutral face).
 TEST_F(PendantControllerTest, MissingCommonPathStillReadsTheSticker) {
     lumotest::ScopedServiceSettings noCommon{settingsWithCommonPath("")};
     writeConfig("sticker", R"({"type": 3004})");
     setPendant("sticker");
-    EXPECT_TRUE(log.contains("loadFilterConfig error , cannot find common path"));
+    EXPECT_FALSE(log.contains("cannot find common path"));
     EXPECT_EQ(chainTypes(), std::vector<lumo::FilterType>{3004});
+
+    writeConfig("sticker", R"({"type": 3004}, {"type": 10101})");
+    setPendant("sticker");
+    EXPECT_EQ(log.levelOf("loadFilterConfig error , cannot find common path"), lumo::LogLevel_Error);
+    EXPECT_TRUE(log.contains("filter type:10101 needs the common resources"));
 }
 
 TEST_F(PendantControllerTest, EmptyPathReadsTheCommonConfigurationAlone) {

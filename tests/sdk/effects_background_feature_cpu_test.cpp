@@ -247,9 +247,10 @@ TEST_F(ChromaKeyTest, CreationPrintsItsLineAndReplaysInItsOwnOrder) {
     controller->enableBackgroundMosaic(true);
     controller->enable(true);
     EXPECT_EQ(take(), Calls{}) << "no environment: only kept";
-    testing::internal::CaptureStdout();
+    // The debug line goes to standard error: standard output is the host's.
+    testing::internal::CaptureStderr();
     controller->onEngineReady();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[DEBUG] create chroma key filter: 4011, background filter: 4013\n");
     EXPECT_EQ(take(), (Calls{"create 4011", "create 4013", "create 4015", "create 4014", "4013 enable 0",
                              "4015 enable 0", "4014 enable 1", "4013 enable 0", "4015 enable 0", "4014 enable 1",
@@ -263,6 +264,7 @@ struct MosaicTypeCase {
     int sdkType;
     lumo::MosaicType type;
 };
+void PrintTo(const MosaicTypeCase& c, std::ostream* out) { *out << c.name; }
 
 class SegmentationMosaicTypeTest : public SegmentationTest, public ::testing::WithParamInterface<MosaicTypeCase> {};
 

@@ -130,8 +130,9 @@ TEST_F(ManagerTest, ModelDirectories) {
         std::vector<std::string> lists;  // empty: the baseline stays
     };
     static const char* const kConfigIsDirectory = "(a directory)";
-    const Error notFound{5000100, "FileIO: File not found"};
-    const Error parseError{5000100, "Json Parse Error"};
+    // The descriptions name the directory that failed, the last of each case.
+    const Error notFound{5000100, "FileIO: File not found: LAST"};
+    const Error parseError{5000100, "Json Parse Error: LAST/config.json"};
     const Case cases[] = {
         {"full configuration",
          {{"smooth", R"({"engine":"mnn","backend":"metal","models":["a.onnx","b.onnx"],"filter":3002})"}},
@@ -191,7 +192,11 @@ TEST_F(ManagerTest, ModelDirectories) {
         }
         clearErrors();
         EXPECT_EQ(mManager->setModels(paths), c.result);
-        EXPECT_EQ(errors(), c.errors);
+        std::vector<Error> expected = c.errors;
+        for (Error& error : expected) {
+            error.second.replace(error.second.find("LAST"), 4, paths.back());
+        }
+        EXPECT_EQ(errors(), expected);
         const std::vector<std::string> baseline = {"4011{1/1:ROOT/baseline/base.onnx}"};
         EXPECT_EQ(modelLists(), c.lists.empty() ? baseline : c.lists);
     }
@@ -201,7 +206,8 @@ TEST_F(ManagerTest, ModelPathsThatAreMissingOrEndInASlash) {
     setBaselineModels();
     EXPECT_EQ(mManager->setModels({mRoot + "/does/not/exist"}), 5000100);
     EXPECT_EQ(mManager->setModels({""}), 5000100);
-    EXPECT_EQ(errors(), (std::vector<Error>(2, {5000100, "FileIO: File not found"})));
+    EXPECT_EQ(errors(), (std::vector<Error>{{5000100, "FileIO: File not found: " + mRoot + "/does/not/exist"},
+                                            {5000100, "FileIO: File not found: "}}));
     EXPECT_EQ(mManager->setModels({}), 0);  // no directories: the list stays
     EXPECT_EQ(modelLists(), (std::vector<std::string>{"4011{1/1:ROOT/baseline/base.onnx}"}));
 
@@ -234,7 +240,7 @@ TEST_F(ManagerTest, ErrorsReachEveryLiveInstance) {
     int mine = 0, others = 0;
     for (auto& entry : all) {
         EXPECT_NE(entry.first, destroyedValue);
-        EXPECT_EQ(entry.second, (Error{5000100, "FileIO: File not found"}));
+        EXPECT_EQ(entry.second, (Error{5000100, "FileIO: File not found: " + mRoot + "/nothing"}));
         if (entry.first == mHandle) ++mine;
         if (entry.first == second) ++others;
     }
@@ -438,7 +444,7 @@ TEST_F(ManagerTest, CFunctionsFillTheSettingsTheEngineReceives) {
     EXPECT_EQ(mManager->getSettings().getResolutionLevel(), 1);
     const char* withNull[] = {smooth.c_str(), nullptr};
     quon_effects_set_models(withNull, 2);
-    EXPECT_EQ(errors(), (std::vector<Error>{{5000100, "FileIO: File not found"}}));
+    EXPECT_EQ(errors(), (std::vector<Error>{{5000100, "FileIO: File not found: "}}));
     quon_effects_destroy(&handle);
 }
 

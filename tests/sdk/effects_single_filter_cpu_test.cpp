@@ -34,9 +34,10 @@ TEST_F(EffectsSingleFilterTest, IntensityBeforeEnableAfterTheEnvironment) {
     controller->onEngineReady();
     EXPECT_EQ(engine.take(), Calls{}) << "pending, not enabled: nothing made";
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Pending);
-    testing::internal::CaptureStdout();
+    // The debug lines go to standard error: standard output is the host's.
+    testing::internal::CaptureStderr();
     controller->enable(true);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(engine.take(), (Calls{"create 3002", "intensity 60", "enable 1"}));
     EXPECT_EQ(controller->getState(), EffectsFeature::State_Created);
     EXPECT_EQ(out, "[Debug] EffectsSmooth::enable\n[DEBUG] create lumo smooth filter: 0\n");

@@ -24,6 +24,7 @@ struct Effect {
     void (*enable)(quon_effects_handle, bool);
     void (*setIntensity)(quon_effects_handle, int);
 };
+void PrintTo(const Effect& c, std::ostream* out) { *out << c.name; }
 
 const Effect kEffects[] = {
     {"Smooth", 3002, quon_effects_enable_smooth,

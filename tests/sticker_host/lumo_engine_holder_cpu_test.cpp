@@ -211,6 +211,7 @@ struct FilmCall {
     const char* expectedCall;  // "" for none
     const char* message;       // "" for none
 };
+void PrintTo(const FilmCall& c, std::ostream* out) { *out << c.name; }
 
 const FilmCall kFilmCalls[] = {
     {"SetTargets", "return f.setTargets(3, {'a.png', 'b.png'}, 24)", "setTargets 3 [a.png,b.png] 24", ""},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -198,15 +201,21 @@ TEST(LumoThread, SyncPostersOnSeveralThreadsEachWaitForTheirOwnTask) {
     for (int p = 0; p < kPosters; ++p) EXPECT_EQ(outOfStep[p], 0) << "poster " << p;
 }
 
+// Keeps `thread` busy with a task of its own until `hold` opens; returns once that task runs.
+void holdUntil(LumoThread& thread, Signal& hold) {
+    auto holding = std::make_shared<Signal>();
+    thread.runOnThreadAsync([holding, &hold] {
+        holding->open();
+        hold.wait();
+    });
+    holding->wait();
+}
+
 TEST(LumoThread, StopReturnsAndReleasesEveryPoster) {
     LumoThread thread("stopping");
     thread.start();
-    Signal holding, hold;
-    thread.runOnThreadAsync([&] {
-        holding.open();
-        hold.wait();
-    });
-    holding.wait();
+    Signal hold;
+    holdUntil(thread, hold);
 
     // Posters queue behind the held task; the stop request and more posters come after them,
     // so some tasks land behind the stop request or find the thread stopped.
@@ -376,3 +385,73 @@ TEST(LumoThread, DestroyedByOneOfItsOwnTasks) {
 }
 
 }  // namespace
+
+// ---- Bounded waits: a thread held by a task that does not come back ----
+
+// Shortens the wait limit for one test.
+class ShortWaitLimit : public ::testing::Test {
+protected:
+    void SetUp() override { LumoThread::setWaitLimit(std::chrono::milliseconds(200)); }
+    void TearDown() override { LumoThread::setWaitLimit(previous); }
+    std::chrono::milliseconds previous = LumoThread::getWaitLimit();
+};
+
+// A task queued behind the held one gives up at the limit, is never run, and says so; the thread
+// itself goes on once released.
+TEST_F(ShortWaitLimit, ATaskThatCannotStartIsDroppedAndNeverRuns) {
+    LumoThread thread("held");
+    thread.start();
+    Signal hold;
+    holdUntil(thread, hold);
+    LogCapture log;
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    bool result = true;
+    auto poster = launch([&] { result = thread.runOnThread([ran] { ++*ran; }); });
+    expectFinishes(poster, "the poster behind a held task");
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(log.contains("gave up after 200 ms, the thread is still busy with an earlier task"));
+    hold.open();
+    EXPECT_TRUE(thread.runOnThread([] {}));
+    EXPECT_EQ(ran->load(), 0) << "a dropped task never runs, not even once the thread is free";
+    thread.stop();
+}
+
+// A task that has started is waited for to its end, however long: it may use its poster's stack.
+// One that owns what it uses is left to finish on its own at the limit.
+TEST_F(ShortWaitLimit, OnlyAnOwnedTaskIsLeftWhileItRuns) {
+    LumoThread thread("slow");
+    thread.start();
+    for (bool owned : {false, true}) {
+        SCOPED_TRACE(owned ? "owned" : "borrowing");
+        auto started = std::make_shared<Signal>();
+        auto finish = std::make_shared<Signal>();
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        std::function<void()> task = [started, finish, finished] {
+            started->open();
+            finish->wait();
+            *finished = true;
+        };
+        std::atomic<bool> returned{false};
+        bool result = true;
+        auto poster = launch([&] {
+            result = owned ? thread.runOwnedOnThread(task) : thread.runOnThread(task);
+            returned = true;
+        });
+        started->wait();
+        if (owned) {
+            expectFinishes(poster, "the poster of an owned task");
+            EXPECT_FALSE(result);
+            EXPECT_FALSE(finished->load());
+            finish->open();
+        } else {
+            // Twice the limit, measured by the poster's own wait: it has not given up.
+            EXPECT_FALSE(poster.wait_for(std::chrono::milliseconds(400)) == std::future_status::ready);
+            EXPECT_FALSE(returned.load());
+            finish->open();
+            expectFinishes(poster, "the poster of a borrowing task");
+            EXPECT_TRUE(result);
+            EXPECT_TRUE(finished->load());
+        }
+    }
+    thread.stop();
+}

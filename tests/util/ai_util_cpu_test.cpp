@@ -123,6 +123,7 @@ struct BundleCase {
     const char* label;
     uint16_t encryption;
 };
+void PrintTo(const BundleCase& c, std::ostream* out) { *out << c.label; }
 
 class AISettingsBundleTest : public AISettingsTest, public ::testing::WithParamInterface<BundleCase> {};
 

@@ -142,6 +142,7 @@ struct EncryptionCase {
     const char* label;
     uint16_t method;
 };
+void PrintTo(const EncryptionCase& c, std::ostream* out) { *out << c.label; }
 
 class ZipUtilEncryptionTest : public ZipUtilTest, public ::testing::WithParamInterface<EncryptionCase> {};
 

@@ -13,6 +13,9 @@ enum EngineError : int {
     EngineError_InputTextureUnusable = 3,
     EngineError_UnsupportedColorFormat = 5,
     EngineError_ConvertBufferFailed = 6,
+    // The render thread did not finish a frame within its wait limit (a driver call that does not
+    // return): the engine gave it up and takes no more work.
+    EngineError_RenderThreadStuck = 7,
     EngineError_CreateInterpreterFailed = 13,
     EngineError_CreateSessionFailed = 14,
     EngineError_ModelPathMissing = 15,
@@ -44,4 +47,7 @@ class IEngineErrorListener {
 public:
     virtual ~IEngineErrorListener() = default;
     virtual void onEngineError(int code, int filterType) = 0;
+    // The report with the engine's reason: the warning or error it logged as it found the fault
+    // ("" when it logged none). A listener that has no use for the reason need not take it.
+    virtual void onEngineError(int code, int filterType, const char* /*reason*/) { onEngineError(code, filterType); }
 };

@@ -21,7 +21,27 @@ const char* tagNameC(int tag) {
     }
 }
 
+namespace {
+// The reason a report made right after a warning or an error carries: the line, and how many
+// lines this thread wrote after it.
+struct ReportReason {
+    std::string line;
+    int linesSince = 0;
+};
+thread_local ReportReason tReason;
+}  // namespace
+
 void deliverLog(int level, const char* function, const char* message) {
+    if (level >= LogLevel_Warn) {
+        // Without the "[tag] " the formatter put before it: the host reads the reason itself.
+        std::string line = message ? message : "";
+        size_t tagEnd = line.rfind("] ", line.find(' '));
+        if (!line.empty() && line[0] == '[' && tagEnd != std::string::npos) line.erase(0, tagEnd + 2);
+        tReason.line = std::move(line);
+        tReason.linesSince = 0;
+    } else {
+        ++tReason.linesSince;
+    }
     ILog* sink = getService()->getLog();
     if (sink) sink->log(level, "", 0, function ? function : "", message);
 }
@@ -30,12 +50,20 @@ void deliverLog(int level, const char* function, const char* message) {
 
 std::string logTagName(int tag) { return detail::tagNameC(tag); }
 
+std::string takeReportReason() {
+    std::string reason;
+    if (detail::tReason.linesSince <= 1) reason.swap(detail::tReason.line);
+    detail::tReason.line.clear();
+    return reason;
+}
+
 void InnerLog::log(int level, const char* /*file*/, int /*line*/, const char* function, const char* message) {
     const char* word = "Info";
     if (level == LogLevel_Debug) word = "Debug";
     else if (level == LogLevel_Warn) word = "Warn";
     else if (level == LogLevel_Error) word = "Error";
-    std::printf("%s[%s] (%s): %s \n", "Lumo", word, function ? function : "", message ? message : "");
+    // Standard error, not output: a library's standard output belongs to its host.
+    std::fprintf(stderr, "%s[%s] (%s): %s \n", "Lumo", word, function ? function : "", message ? message : "");
 }
 
 }  // namespace lumo

@@ -31,11 +31,16 @@ enum LogLevel : int { LogLevel_Debug = 0, LogLevel_Info = 1, LogLevel_Warn = 2, 
 
 std::string logTagName(int tag);
 
-// Built-in sink used while no external sink is registered: prints to standard output.
+// Built-in sink used while no external sink is registered: prints to standard error.
 class InnerLog : public ILog {
 public:
     void log(int level, const char* file, int line, const char* function, const char* message) override;
 };
+
+// The warning or error this thread logged just before (one line more may come between), for an
+// error report to carry as its reason; empty when there is none. Taking it forgets it, so a later
+// report never carries an old reason.
+std::string takeReportReason();
 
 namespace detail {
 void deliverLog(int level, const char* function, const char* message);

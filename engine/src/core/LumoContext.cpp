@@ -89,7 +89,10 @@ void LumoContext::removeOutputData(int key) {
 }
 
 void LumoContext::reportError(int code, int filterType) {
-    if (IEngineErrorListener* listener = mErrorListener.load()) listener->onEngineError(code, filterType);
+    // Taken whether or not anyone listens, so that a later report cannot pick it up.
+    const std::string reason = takeReportReason();
+    if (IEngineErrorListener* listener = mErrorListener.load())
+        listener->onEngineError(code, filterType, reason.c_str());
 }
 
 bool LumoContext::dumpToBuffer(unsigned frameBuffer, unsigned texture, int width, int height, uint8_t* out) {

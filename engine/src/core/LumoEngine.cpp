@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/ColorFormat.h"
 #include "core/FilterManager.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
@@ -57,7 +58,7 @@ bool LumoEngine::isUsableFrameSize(int width, int height) {
 }
 
 void LumoEngine::initLocked(int width, int height) {
-    if (mDestroyed) return;
+    if (mDestroyed || mAbandoned) return;
     if (mInitialized) {
         LUMO_LOGW_IN("init", LogTag_Engine, "LumoEngine::init already init!");
         return;
@@ -139,6 +140,8 @@ void LumoEngine::unInit() {
 }
 
 void LumoEngine::unInitLocked() {
+    // Its render thread may still be inside the engine: nothing it uses is released.
+    if (mAbandoned) return;
     if (!mInitialized) {
         LUMO_LOGW_IN("unInit", LogTag_Engine, "LumoEngine::unInit no need to call unInit!");
         return;
@@ -175,7 +178,12 @@ void LumoEngine::destroy() {
     if (mDestroyed) return;
     mDestroyed = true;
     LUMO_LOGI(LogTag_Engine, "LumoEngine::destroy");
-    unInitLocked();
+    if (mAbandoned) {
+        LUMO_LOGW(LogTag_Engine, "LumoEngine::destroy the render thread never came back: the engine is left as it is");
+        return;
+    }
+    // Destroying after an un-init is the normal order, which deserves no warning.
+    if (mInitialized) unInitLocked();
     std::lock_guard<std::mutex> parts(mPartsMutex);
     mFilterManager.reset();
     mConverter.reset();
@@ -186,6 +194,7 @@ void LumoEngine::destroy() {
 int LumoEngine::createFilter(FilterType type, IFilterRef** out, FilterInitData* initData) {
     LUMO_LOGI(LogTag_CreateFilter, "LumoEngine::createFilter type=%d, initData==null? %d", type,
               initData == nullptr ? 1 : 0);
+    if (mAbandoned) return 0;  // its render thread would never take the creation
     std::shared_ptr<FilterManager> manager = getFilterManager();
     std::shared_ptr<LumoContext> context = getContext();
     // Always 0: callers learn the outcome from the handle, which stays untouched on failure.
@@ -196,6 +205,7 @@ int LumoEngine::createFilter(FilterType type, IFilterRef** out, FilterInitData* 
 void LumoEngine::deleteFilter(IFilterRef* ref) {
     if (!ref) return;
     LUMO_LOGI(LogTag_Engine, "LumoEngine::deleteFilter type=%d", ref->type);
+    if (mAbandoned) return;
     std::shared_ptr<RenderThread> thread = getRenderThread();
     std::shared_ptr<FilterManager> manager = getFilterManager();
     if (!thread || !manager) return;
@@ -218,9 +228,9 @@ int LumoEngine::render(LumoTexture* texture) {
     uint64_t phase = mUnInitPhase.load();
     LUMO_LOGI(LogTag_Render, "LumoEngine::render(LumoTexture) start, texID=%d", texture->id);
     std::lock_guard<std::mutex> lock(mInitMutex);
-    if (mDestroyed) return texture->id;
+    if (mDestroyed || mAbandoned) return texture->id;
     if (!isUsableFrameSize(texture->width, texture->height)) {
-        refuseInput(*texture);
+        refuseInput(*texture, EngineError_InputTextureUnusable);
         return texture->id;
     }
     if (!mInitialized) {
@@ -241,23 +251,39 @@ int LumoEngine::render(LumoTexture* texture) {
     noteFrameSize(texture->width, texture->height);
     auto start = Clock::now();
     std::shared_ptr<LumoTexture> clone(static_cast<LumoTexture*>(texture->clone()));
-    int result = -1;
-    bool usable = true;
-    mRenderThread->runOnThread([&] {
-        mContext->setRenderSize(texture->width, texture->height);
-        setInputTexture(clone);
-        // Checked before any filter draws: a name without storage, or of no texture at all, would
-        // run the chain on undefined pixels.
-        if (texture->id <= 0 || !isRenderableTexture(static_cast<GLuint>(texture->id), mContext->getFbo())) {
-            usable = false;
+    // The frame's task owns what it uses, so that this call can give up on a render thread that
+    // does not come back (abandonRenderThread) without leaving the task anything of its stack.
+    struct Outcome {
+        int result = -1;
+        int refusal = EngineError_None;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const bool finished = mRenderThread->runOwnedOnThread([this, clone, outcome] {
+        mContext->setRenderSize(clone->width, clone->height);
+        // A colour format the conversion filters cannot take would run the chain on the pixels
+        // of another layout: the frame goes back as it came.
+        if (setInputTexture(clone) == EngineError_UnsupportedColorFormat) {
+            outcome->refusal = EngineError_UnsupportedColorFormat;
             return;
         }
-        auto output = std::make_shared<LumoTexture>(texture->id, texture->width, texture->height, 0);
-        result = output->id;
+        // Checked before any filter draws: a name without storage, or of no texture at all, would
+        // run the chain on undefined pixels.
+        if (clone->id <= 0 || !isRenderableTexture(static_cast<GLuint>(clone->id), mContext->getFbo())) {
+            outcome->refusal = EngineError_InputTextureUnusable;
+            return;
+        }
+        auto output = std::make_shared<LumoTexture>(clone->id, clone->width, clone->height, 0);
+        outcome->result = output->id;
         onDrawFrame(clone, output);
     });
-    if (!usable) {
-        refuseInput(*texture);
+    if (!finished) {
+        abandonRenderThread("render");
+        return texture->id;
+    }
+    const int result = outcome->result;
+    const int refusal = outcome->refusal;
+    if (refusal != EngineError_None) {
+        refuseInput(*texture, refusal);
         return texture->id;
     }
     mRefusedInput.any = false;
@@ -266,14 +292,32 @@ int LumoEngine::render(LumoTexture* texture) {
     return result;
 }
 
-void LumoEngine::refuseInput(const LumoTexture& texture) {
-    LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d",
-                 texture.id, texture.width, texture.height);
-    const RefusedInput input{true, texture.id, texture.width, texture.height};
+void LumoEngine::abandonRenderThread(const char* operation) {
+    mAbandoned = true;
+    LUMO_LOGE_IN(operation, LogTag_Engine,
+                 "LumoEngine::%s the render thread has not finished a frame within %lld ms (a call into the GL "
+                 "driver that does not return): the frame is returned untouched and the engine takes no more work",
+                 operation, static_cast<long long>(LumoThread::getWaitLimit().count()));
+    if (mContext) mContext->reportError(EngineError_RenderThreadStuck, 0);
+}
+
+void LumoEngine::refuseInput(const LumoTexture& texture, int error) {
+    if (error == EngineError_UnsupportedColorFormat) {
+        static const char* const kLayouts[] = {"I420", "YV12", "NV21", "NV12"};
+        const bool yuv = isYUVFormat(texture.colorFormat);
+        LUMO_LOGE_IN("render", LogTag_Render,
+                     "LumoEngine::render(LumoTexture) refused, texID=%d: colour format %s is no texture format, a "
+                     "texture frame is RGBA or BGRA",
+                     texture.id, yuv ? kLayouts[texture.colorFormat - ColorFormat_I420] : "unknown");
+    } else {
+        LUMO_LOGE_IN("render", LogTag_Render, "LumoEngine::render(LumoTexture) refused, texID=%d, width=%d, height=%d",
+                     texture.id, texture.width, texture.height);
+    }
+    const RefusedInput input{true, texture.id, texture.width, texture.height, error};
     bool same = mRefusedInput.any && mRefusedInput.id == input.id && mRefusedInput.width == input.width &&
-                mRefusedInput.height == input.height;
+                mRefusedInput.height == input.height && mRefusedInput.error == input.error;
     mRefusedInput = input;
-    if (!same && mContext) mContext->reportError(EngineError_InputTextureUnusable, 0);
+    if (!same && mContext) mContext->reportError(error, 0);
 }
 
 void LumoEngine::noteFrameSize(int width, int height) {
@@ -295,7 +339,7 @@ void LumoEngine::render(ImageBuffer* buffer) {
     if (!buffer) return;
     uint64_t phase = mUnInitPhase.load();
     std::lock_guard<std::mutex> lock(mInitMutex);
-    if (mDestroyed) return;
+    if (mDestroyed || mAbandoned) return;
     if (!mInitialized) {
         if (unInitSince(phase)) {
             LUMO_LOGW(LogTag_Engine, kUnInitMeanwhile);
@@ -346,6 +390,7 @@ void LumoEngine::setErrorListener(IEngineErrorListener* listener) {
 
 void LumoEngine::setPendant(const char* path) {
     std::shared_ptr<PendantController> pendant = getPendantController();
+    if (mAbandoned) return;
     if (!mInitialized.load() || !pendant) {
         LUMO_LOGI(LogTag_Pendant, "LumoEngine::setPendant not init yet!");
         return;
@@ -356,6 +401,7 @@ void LumoEngine::setPendant(const char* path) {
 
 void LumoEngine::removePendant() {
     std::shared_ptr<PendantController> pendant = getPendantController();
+    if (mAbandoned) return;
     if (!mInitialized.load() || !pendant) {
         LUMO_LOGI(LogTag_Pendant, "LumoEngine::removePendant not init yet!");
         return;

@@ -41,6 +41,9 @@ public:
     void removePendant() override;
 
     bool isInitialized() const { return mInitialized.load(); }
+    // Whether a frame gave up on the render thread: the thread may still be inside the engine,
+    // which therefore takes no more work, releases nothing and must never be deleted.
+    bool isAbandoned() const { return mAbandoned.load(); }
     int getInnerWidth() const { return mInnerWidth; }
     int getInnerHeight() const { return mInnerHeight; }
     int64_t getFrameCounter() const { return mFrameCounter; }
@@ -59,11 +62,14 @@ private:
     // Whether an un-init ran, or was running, since `phase` was read: a frame that read it on
     // arrival then returns untouched instead of bringing the engine up again.
     bool unInitSince(uint64_t phase) const;
-    // A texture frame that cannot be right: logged, and reported (error 3) once per change of
-    // its id or size, not every frame.
-    void refuseInput(const LumoTexture& texture);
+    // A texture frame that cannot be right: logged, and reported (`error`: 3 for its id or size, 5
+    // for its colour format) once per change of its id, size or error, not every frame.
+    void refuseInput(const LumoTexture& texture, int error);
     // Logs, once per frame size, a frame whose shape is not the inner size's.
     void noteFrameSize(int width, int height);
+    // A frame's task did not finish within the render thread's wait limit: logged, reported
+    // (error 7), and the engine takes no more work. Under mInitMutex.
+    void abandonRenderThread(const char* operation);
     std::shared_ptr<RenderThread> getRenderThread() const;
     std::shared_ptr<PendantController> getPendantController() const;
     void createInternalFilters();
@@ -75,6 +81,7 @@ private:
     int mInnerHeight = 0;
     int64_t mFrameCounter = 0;
     std::atomic<bool> mInitialized{false};
+    std::atomic<bool> mAbandoned{false};
     bool mDestroyed = false;  // under mInitMutex
     // Whether the render context joined the share group of the context current at init; under
     // mInitMutex.
@@ -84,7 +91,7 @@ private:
     // The last texture frame refused, until a frame is taken again; under mInitMutex.
     struct RefusedInput {
         bool any = false;
-        int id = 0, width = 0, height = 0;
+        int id = 0, width = 0, height = 0, error = 0;
     } mRefusedInput;
     // The size of the last frame; under mInitMutex.
     int mFrameWidth = 0, mFrameHeight = 0;

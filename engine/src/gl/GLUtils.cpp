@@ -88,6 +88,32 @@ bool isRenderableTexture(GLuint texture, GLuint fbo) {
     return complete;
 }
 
+HostTextureSampler::HostTextureSampler() {
+    glGenSamplers(1, &mSampler);
+    glSamplerParameteri(mSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(mSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(mSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(mSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+HostTextureSampler::~HostTextureSampler() {
+    unbind();
+    if (mSampler) glDeleteSamplers(1, &mSampler);
+}
+
+void HostTextureSampler::bind(GLuint unit) {
+    unbind();
+    glBindSampler(unit, mSampler);
+    mUnit = static_cast<GLint>(unit);
+}
+
+void HostTextureSampler::unbind() {
+    if (mUnit < 0) return;
+    // The unit samples by the bound texture's parameters again: our own textures rely on theirs.
+    glBindSampler(static_cast<GLuint>(mUnit), 0);
+    mUnit = -1;
+}
+
 GLuint compile_shader_text(GLenum type, const char* source) {
     LUMO_GL_CHECK("");
     GLuint shader = glCreateShader(type);
@@ -173,7 +199,7 @@ GLuint create2DTexture(const uint8_t* data, int width, int height, GLenum format
         glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, data);
         LUMO_GL_CHECK("");
     } catch (const std::exception& e) {
-        std::printf("%s\n", e.what());
+        std::fprintf(stderr, "%s\n", e.what());
     }
     return id;
 }

@@ -23,7 +23,7 @@ std::shared_ptr<filter::FaceFilmFilter> findFilm(LumoContext& context, FilterTyp
 }
 
 void logMissing(const char* call, int filmId, FilterType type) {
-    LUMO_LOGW(LogTag_Filter, "FaceFilmImpl %s: no face film %d of type %d", call, filmId, type);
+    LUMO_LOGW_IN(call, LogTag_Filter, "FaceFilmImpl %s: no face film %d of type %d", call, filmId, type);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void FaceFilmImpl::setTargets(int filmId, const std::vector<std::string>& files,
         std::shared_ptr<LumoContext> context = weakContext.lock();
         std::shared_ptr<filter::FaceFilmFilter> film = context ? findFilm(*context, type, filmId) : nullptr;
         if (!film) {
-            LUMO_LOGE(LogTag_Filter, "no FaceReplaceFilter, to replace Face ");
+            LUMO_LOGE_IN("setTargets", LogTag_Filter, "no FaceReplaceFilter, to replace Face ");
             return;
         }
         // Names come from the sticker's script: each must stay inside the sticker.
@@ -58,7 +58,8 @@ void FaceFilmImpl::setTargets(int filmId, const std::vector<std::string>& files,
             if (resolveInside(pendantPath + "/res", file, {pendantPath}, &resolved, &why)) {
                 names.push_back(pendantPath + "/res/" + file);
             } else {
-                LUMO_LOGE(LogTag_Filter, "FaceFilmImpl setTargets: frame %s refused: %s", file.c_str(), why.c_str());
+                LUMO_LOGE_IN("setTargets", LogTag_Filter, "FaceFilmImpl setTargets: frame %s refused: %s", file.c_str(),
+                             why.c_str());
                 names.push_back("");  // its time slot keeps the frame before, as a missing file's does
             }
         }

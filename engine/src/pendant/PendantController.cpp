@@ -49,6 +49,12 @@ using Entry = PendantController::Entry;
 // reports them.
 bool isAvailable(FilterType type) { return !FilterFactory::isListedType(type) || FilterFactory::isKnownType(type); }
 
+// Entries that read the common directory: the game engine runs from it, and the face film and the
+// makeup lay their images on its neutral face.
+bool needsCommonDirectory(FilterType type) {
+    return type == FilterType_Cocos || type == FilterType_FaceFilm || type == FilterType_BeautifulMakeup;
+}
+
 // The face-shape warp's parts and the keys that set their intensities, in the order they apply.
 const struct {
     const char* key;
@@ -179,13 +185,21 @@ void PendantController::setPendant(const char* pendantPath) {
     IFileIO* reader = mContext->getFileIO();
     if (!configuration->commonPath.empty()) {
         loadFilterConfig(reader, configuration->commonPath, configuration->common, configuration->entries);
-    } else {
-        LUMO_LOGE(LogTag_Pendant, "loadFilterConfig error , cannot find common path");
     }
     if (!path.empty()) {
         loadFilterConfig(reader, path, configuration->pendant, configuration->entries);
     } else {
         LUMO_LOGE(LogTag_Pendant, "loadFilterConfig error , cannot find pendant path");
+    }
+    // Without common resources most stickers work; only say so when this one needs them.
+    if (configuration->commonPath.empty()) {
+        auto needing = std::find_if(configuration->entries.begin(), configuration->entries.end(),
+                                    [](const Entry& entry) { return needsCommonDirectory(entry.type); });
+        if (needing != configuration->entries.end()) {
+            LUMO_LOGE(LogTag_Pendant, "loadFilterConfig error , cannot find common path");
+            LUMO_LOGI(LogTag_Pendant, "PendantController filter type:%d needs the common resources, none were set",
+                      needing->type);
+        }
     }
     mContext->runOnThread([&] {
         // A sticker set from another thread meanwhile gives way to this one.

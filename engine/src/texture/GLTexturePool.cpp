@@ -132,7 +132,8 @@ PooledLumoTexture::~PooledLumoTexture() {
 GLTexturePool::GLTexturePool() : mState(std::make_shared<detail::TexturePoolState>()) {}
 
 GLTexturePool::~GLTexturePool() {
-    LUMO_LOGE(LogTag_Engine, "GLTexturePool release");
+    // Info, not error: the pool goes at every un-init, the normal order of things.
+    LUMO_LOGI(LogTag_Engine, "GLTexturePool release");
     std::lock_guard<std::mutex> lock(mState->mutex);
     mState->enabled = false;
     for (auto& list : mState->lists) mState->flush(list);

@@ -6,7 +6,12 @@ using namespace lumo;
 
 namespace {
 std::atomic<int> gThreadCounter{0};
+std::atomic<int64_t> gWaitLimitMs{30000};
 }
+
+void LumoThread::setWaitLimit(std::chrono::milliseconds limit) { gWaitLimitMs.store(limit.count()); }
+
+std::chrono::milliseconds LumoThread::getWaitLimit() { return std::chrono::milliseconds(gWaitLimitMs.load()); }
 
 LumoThread::LumoThread(const std::string& namePrefix)
     : mName(namePrefix + "-" + std::to_string(gThreadCounter.fetch_add(1))), mState(std::make_shared<State>()) {}
@@ -111,33 +116,58 @@ void LumoThread::release(Task& task) {
     task.done.reset();
 }
 
-void LumoThread::runOnThread(const std::function<void()>& task) {
+bool LumoThread::runOnThread(const std::function<void()>& task) { return post(task, false); }
+
+bool LumoThread::runOwnedOnThread(const std::function<void()>& task) { return post(task, true); }
+
+bool LumoThread::post(const std::function<void()>& task, bool owned) {
     State& state = *mState;
     if (!state.running.load()) {
-        LUMO_LOGW(LogTag_Thread, "runOnThread thread not running");
-        return;
+        LUMO_LOGW_IN("runOnThread", LogTag_Thread, "runOnThread thread not running");
+        return false;
     }
     if (isCurrentThread()) {
         task();
-        return;
+        return true;
     }
     auto done = std::make_shared<std::promise<void>>();
+    auto phase = std::make_shared<std::atomic<int>>(Phase_Queued);
     std::future<void> finished = done->get_future();
     bool queued = false;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
         // The thread may have been stopped since the check above.
         if (state.running.load()) {
-            state.tasks.push_back(Task{task, std::move(done)});
+            state.tasks.push_back(Task{task, std::move(done), phase});
             state.wake.notify_all();
             queued = true;
         }
     }
     if (!queued) {
-        LUMO_LOGW(LogTag_Thread, "runOnThread thread not running");
-        return;
+        LUMO_LOGW_IN("runOnThread", LogTag_Thread, "runOnThread thread not running");
+        return false;
     }
+    const std::chrono::milliseconds limit = getWaitLimit();
+    // Released without running when the thread stopped first.
+    if (finished.wait_for(limit) == std::future_status::ready) return phase->load() == Phase_Running;
+    int queuedPhase = Phase_Queued;
+    if (phase->compare_exchange_strong(queuedPhase, Phase_Dropped)) {
+        LUMO_LOGE_IN("runOnThread", LogTag_Thread,
+                     "runOnThread %s: gave up after %lld ms, the thread is still busy with an earlier task; "
+                     "this one is dropped",
+                     mName.c_str(), static_cast<long long>(limit.count()));
+        return false;
+    }
+    if (owned) {
+        LUMO_LOGE_IN("runOnThread", LogTag_Thread,
+                     "runOnThread %s: gave up after %lld ms, the task has not finished; it is left to finish on "
+                     "its own",
+                     mName.c_str(), static_cast<long long>(limit.count()));
+        return false;
+    }
+    // It runs now and may use what this caller holds: it is waited for to its end.
     finished.wait();
+    return true;
 }
 
 void LumoThread::runOnThreadAsync(const std::function<void()>& task) {
@@ -166,8 +196,11 @@ void LumoThread::threadBody(std::shared_ptr<State> state) {
             batch.swap(state->tasks);
         }
         for (auto& task : batch) {
-            // Tasks queued behind the stop request are not run; their posters are released.
-            if (state->running.load()) task.run();
+            // Tasks queued behind the stop request are not run, nor those their posters gave up
+            // on; their posters are released.
+            int queued = Phase_Queued;
+            const bool claimed = !task.phase || task.phase->compare_exchange_strong(queued, Phase_Running);
+            if (state->running.load() && claimed) task.run();
             // Captures go here, so that a task holding the last reference to the object ends
             // it before the owner check below.
             task.run = nullptr;

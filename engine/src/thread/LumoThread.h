@@ -1,8 +1,15 @@
 // A worker thread with a task list. Other threads post callables synchronously (the poster waits
 // until its task has run) or asynchronously; a synchronous post from the thread itself runs inline.
+//
+// No synchronous post waits without bound for work that is not its own: a task that has not
+// started within the wait limit (the thread is still busy with an earlier one, say a driver call
+// that never returns) is dropped and never runs, and the poster is told. A task that has started
+// is waited for to its end, as it may use what its poster holds, unless it owns everything it
+// uses (runOwnedOnThread): then the poster leaves at the limit and the task finishes on its own.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,8 +36,18 @@ public:
     // Called from the thread itself, it only asks the thread to finish after the current task.
     void stop();
 
-    void runOnThread(const std::function<void()>& task);
+    // True when the task ran; false when the thread is not running or the task was dropped
+    // because it had not started within the wait limit (logged).
+    bool runOnThread(const std::function<void()>& task);
+    // For a task that owns everything it uses (captures by value or by shared pointer; an object
+    // it reaches through `this` must outlive it): false when it has not finished within the wait
+    // limit, in which case it was dropped, or left running to finish on its own (logged).
+    bool runOwnedOnThread(const std::function<void()>& task);
     void runOnThreadAsync(const std::function<void()>& task);
+
+    // How long a synchronous post waits before it gives up (process-wide; 30 s unless set).
+    static void setWaitLimit(std::chrono::milliseconds limit);
+    static std::chrono::milliseconds getWaitLimit();
 
     bool isRunning() const { return mState->running.load(); }
     bool isCurrentThread() const { return std::this_thread::get_id() == mState->threadId.load(); }
@@ -51,10 +68,17 @@ protected:
     void waitForExit();
 
 private:
+    // Where a synchronously posted task is: the body claims it before running it, a poster that
+    // gives up drops it if it is still queued.
+    enum Phase : int { Phase_Queued = 0, Phase_Running = 1, Phase_Dropped = 2 };
+
     struct Task {
         std::function<void()> run;
-        std::shared_ptr<std::promise<void>> done;  // set for synchronous posts
+        std::shared_ptr<std::promise<void>> done;    // set for synchronous posts
+        std::shared_ptr<std::atomic<int>> phase;     // likewise
     };
+
+    bool post(const std::function<void()>& task, bool owned);
 
     // Everything the thread body touches lives here, shared with the body, so it lasts as long
     // as the body does; the body reaches the object only through `owner`.

@@ -23,6 +23,7 @@ struct InitCase {
     std::string refusal;  // the logged error
     bool loadsNothing = false;  // refused before any model is read
 };
+void PrintTo(const InitCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<InitCase> cases() {
     const std::string detect = testModelPath("face_detection.onnx");

@@ -413,7 +413,7 @@ TEST_F(MNNInterpreterTest, ShaderLibraryPathIsKeptOnceAcrossThreads) {
     lumotest::StartLatch start(kThreads);
     std::vector<std::string> paths;
     for (int i = 0; i < kThreads; ++i) paths.push_back("/models/" + std::to_string(i) + "/mnn.ios.metallib");
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
@@ -422,7 +422,7 @@ TEST_F(MNNInterpreterTest, ShaderLibraryPathIsKeptOnceAcrossThreads) {
         });
     }
     for (std::thread& t : threads) t.join();
-    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     size_t lines = 0;
     for (size_t at = printed.find("metallibPath aready have value.\n"); at != std::string::npos;
          at = printed.find("metallibPath aready have value.\n", at + 1)) {
@@ -434,10 +434,13 @@ TEST_F(MNNInterpreterTest, ShaderLibraryPathIsKeptOnceAcrossThreads) {
         EXPECT_NE(std::find(paths.begin(), paths.end(), kept), paths.end()) << kept;
     }
 
-    // Every later init prints the line and keeps the first path.
+    // Every later init prints the line, on standard error (the host's standard output stays its
+    // own), and keeps the first path.
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto engine = load("face_landmark10.onnx");
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("metallibPath aready have value."), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("metallibPath aready have value."), std::string::npos);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(lumo::getMetallibPath(), kept);
 }
 

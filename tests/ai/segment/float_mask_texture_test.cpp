@@ -20,6 +20,7 @@ struct FormatCase {
     bool floatLinear;
     GLenum internalFormat;
 };
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 
 class FloatMaskTextureTest : public ::testing::TestWithParam<FormatCase> {
 protected:

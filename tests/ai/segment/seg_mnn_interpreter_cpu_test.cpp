@@ -26,6 +26,7 @@ struct ModelCase {
     const char* file;
     Sizes sizes;
 };
+void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<ModelCase> models() {
     return {
@@ -151,6 +152,7 @@ struct MisfitCase {
     const char* file;
     const char* refusal;
 };
+void PrintTo(const MisfitCase& c, std::ostream* out) { *out << c.name; }
 
 class SegMnnInterpreterMisfitTest : public ::testing::TestWithParam<MisfitCase>, public lumotest::ModelTestContext {};
 

@@ -120,6 +120,7 @@ struct LayoutCase {
     const char* model;
     int frameWidth, frameHeight;
 };
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
 
 class SegmentFilterLayoutTest : public SegmentFilterTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -167,6 +168,7 @@ struct HistoryCase {
     std::vector<uint8_t> greys;   // one uniform frame each
     std::vector<double> expected; // the published mask of each frame
 };
+void PrintTo(const HistoryCase& c, std::ostream* out) { *out << c.name; }
 
 // The chain draws the first frame on the first two calls and from then on the frame before the
 // newest. Each published mask is that drawn frame's: its raw mask (now, weight 0.8) blended with

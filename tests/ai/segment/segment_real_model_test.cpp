@@ -76,6 +76,7 @@ struct RealCase {
     const char* folder;
     bool cropped;  // the landscape crop, else the 512 x 512 portrait
 };
+void PrintTo(const RealCase& c, std::ostream* out) { *out << c.name; }
 
 class SegmentRealModelTest : public ::testing::TestWithParam<RealCase> {
 protected:

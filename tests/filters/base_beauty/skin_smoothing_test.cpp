@@ -28,6 +28,7 @@ using lumotest::kPortraitSize;
 enum class Variant { Guided, Bilateral };
 
 const char* nameOf(Variant v) { return v == Variant::Guided ? "guided" : "bilateral"; }
+void PrintTo(Variant v, std::ostream* out) { *out << nameOf(v); }
 
 lumo::LumoServiceSettings settingsFor(Variant variant) {
     lumo::LumoServiceSettings settings;

@@ -73,6 +73,7 @@ struct KeyCase {
     // error, which a narrow smoothness band multiplies where a column or row stands out.
     int tolerance = 2;
 };
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 class ChromaKeyFilterTest : public ::testing::TestWithParam<KeyCase> {
 protected:

@@ -119,6 +119,7 @@ struct BadTable {
     int code;       // engine error reported
     const char* message;
 };
+void PrintTo(const BadTable& c, std::ostream* out) { *out << c.name; }
 
 class LookupFilterBadTableTest : public LookupFilterTest, public ::testing::WithParamInterface<BadTable> {};
 

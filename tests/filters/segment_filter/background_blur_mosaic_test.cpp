@@ -94,6 +94,7 @@ struct BackgroundCase {
     const char* name;
     lumo::FilterType type;
 };
+void PrintTo(const BackgroundCase& c, std::ostream* out) { *out << c.name; }
 
 class BackgroundKindTest : public BackgroundEffectsTest, public ::testing::WithParamInterface<BackgroundCase> {};
 
@@ -271,6 +272,7 @@ struct TintCase {
     uint8_t alpha;
     double red;  // what the tint adds to half the colour's red; -1: the pixel is unchanged
 };
+void PrintTo(const TintCase& c, std::ostream* out) { *out << c.name; }
 
 class ForegroundTintTest : public BackgroundEffectsTest, public ::testing::WithParamInterface<TintCase> {};
 

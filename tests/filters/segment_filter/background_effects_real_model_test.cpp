@@ -118,6 +118,7 @@ struct MosaicCase {
     const char* name;
     lumo::MosaicType type;
 };
+void PrintTo(const MosaicCase& c, std::ostream* out) { *out << c.name; }
 
 class BackgroundMosaicRealModelTest : public BackgroundEffectsRealModelTest,
                                       public ::testing::WithParamInterface<MosaicCase> {};

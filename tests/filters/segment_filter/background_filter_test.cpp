@@ -137,6 +137,7 @@ struct ClipCase {
     const char* name;
     lumo::BackgroundClipType type;
 };
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
 
 class BackgroundClipTest : public BackgroundFilterTest, public ::testing::WithParamInterface<ClipCase> {};
 
@@ -224,6 +225,7 @@ struct RefusalCase {
     int error;
     const char* logged;
 };
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 
 class BackgroundRefusalTest : public BackgroundFilterTest, public ::testing::WithParamInterface<RefusalCase> {};
 

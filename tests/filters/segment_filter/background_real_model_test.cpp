@@ -46,6 +46,7 @@ struct ClipCase {
     const char* name;
     lumo::BackgroundClipType type;
 };
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.name; }
 
 class BackgroundRealModelTest : public ::testing::TestWithParam<ClipCase> {
 protected:

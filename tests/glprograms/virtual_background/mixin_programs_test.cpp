@@ -88,6 +88,7 @@ struct MixCase {
     double now, next, prev;   // mask values of the current, next and previous textures
     double expected;
 };
+void PrintTo(const MixCase& c, std::ostream* out) { *out << c.name; }
 
 class MaskMixinProgramTest : public MixinProgramsTest, public ::testing::WithParamInterface<MixCase> {};
 

@@ -570,7 +570,7 @@ TEST_F(ObjectiveCHost, ErrorsReachTheDelegateOnTheMainThreadAfterTheCall) {
         ASSERT_EQ(received->errors.size(), 1u);
         EXPECT_EQ(received->errors[0].effects, effects);
         EXPECT_EQ(received->errors[0].code, 5000100);
-        EXPECT_EQ(received->errors[0].desc, "FileIO: File not found");
+        EXPECT_EQ(received->errors[0].desc, "FileIO: File not found: /nonexistent/models");
         EXPECT_TRUE(received->errors[0].onMainThread);
         received->errors.clear();
     }

@@ -476,7 +476,8 @@ void setMetallibPath(const char* path) {
     std::lock_guard<std::mutex> lock(metallibMutex());
     HeldMetallibPath& held = heldMetallibPath();
     if (held.held) {
-        std::fputs("metallibPath aready have value.\n", stdout);
+        // Standard error: the host's standard output may carry its own data.
+        std::fputs("metallibPath aready have value.\n", stderr);
         return;
     }
     held.path = path;

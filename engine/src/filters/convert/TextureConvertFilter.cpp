@@ -42,6 +42,7 @@ void TextureConvertFilter::onInit(FilterInitParams* /*params*/) {
     mConvertProgram = std::make_unique<TextureConvertProgram>();
     mConvertProgram->textureTarget = GL_TEXTURE_2D;
     mConvertProgram->init();
+    mSampler = std::make_unique<HostTextureSampler>();
     LUMO_GL_CHECK("");
 }
 
@@ -54,11 +55,14 @@ std::shared_ptr<LumoTexture> TextureConvertFilter::onRender(RenderParams* params
     draw.viewport.setFromTexture(mOutputTexture);
     draw.matrix = flipMatrix(mFlipX, mFlipY);
     bindRenderTarget(*params->output);
+    // Both programs read their one texture on unit 0.
+    if (mSampler) mSampler->bind(0);
     if (mColorFormat == 1) {
         mConvertProgram->draw(&draw);
     } else {
         mFullDrawProgram->draw(&draw);
     }
+    if (mSampler) mSampler->unbind();
     LUMO_GL_CHECK("");
 
     std::shared_ptr<LumoTexture> result = mKept ? mKept : params->output;
@@ -71,6 +75,7 @@ std::shared_ptr<LumoTexture> TextureConvertFilter::onRender(RenderParams* params
 
 void TextureConvertFilter::onDestroy() {
     mKept.reset();
+    mSampler.reset();
     mConvertProgram.reset();
 }
 

@@ -1,5 +1,6 @@
 // Copies the caller's texture into a pooled RGBA texture, with optional flips.
-// Reads:     the caller's frame (params.input).
+// Reads:     the caller's frame (params.input), through a sampler of its own (linear, clamped), so
+//            the caller's texture parameters neither matter nor change.
 // Publishes: params.origin, the frame converted in this call. From the second frame on, the chain
 //            receives the frame converted in the previous call, so analysis run on the origin
 //            matches the image the effects draw one frame later.
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "filters/Filter.h"
+#include "gl/GLUtils.h"
 #include "glprograms/convert/TextureConvertProgram.h"
 
 namespace lumo {
@@ -54,6 +56,7 @@ private:
     bool mFlipX = false;
     bool mFlipY = false;
     std::unique_ptr<TextureConvertProgram> mConvertProgram;
+    std::unique_ptr<HostTextureSampler> mSampler;
     std::shared_ptr<LumoTexture> mKept;
 };
 

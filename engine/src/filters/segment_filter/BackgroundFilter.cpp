@@ -86,7 +86,10 @@ void BackgroundFilter::setBackgroundTexture(LumoTexture* texture) {
     // The caller's texture is borrowed: the background is a copy of it.
     LumoTexture copy(texture->width, texture->height);
     bind_fbo(static_cast<GLuint>(copy.id), static_cast<GLuint>(mContext->getFbo()));
+    HostTextureSampler sampler;  // the host's texture parameters neither matter nor change
+    sampler.bind(0);
     FullDrawProgram::drawTextureId(mFullDrawProgram.get(), texture->id, texture->width, texture->height, true);
+    sampler.unbind();
     LUMO_GL_CHECK("BackgroundFilter::setBackgroundTexture copy");
     setBackground(&copy);
 }

@@ -26,6 +26,7 @@ struct InitCase {
     bool accepted;
     const char* refusal;  // logged error when refused
 };
+void PrintTo(const InitCase& c, std::ostream* out) { *out << c.name; }
 
 const char* const kNoDetectEngine = "FaceMeshInterpreter: create face detect inference fail, check the config please!";
 const char* const kNoMeshEngine = "FaceMeshInterpreter: create face mesh inference fail, check the config please!";
