@@ -130,6 +130,12 @@ const HostCase kCases[] = {
              << "the frame comes back untouched";
      },
      5000109, 1, [](const Session&) { return std::string("colour format I420 is no texture format"); }},
+    {"SegmentationWithoutModels",
+     [](Session& s) {
+         s.start();
+         quon_effects_enable_portrait_segmentation(s.handle, true);
+     },
+     5000100, 1, [](const Session&) { return std::string("modelPath is null"); }},
     {"LookupTableMissing",
      [](Session& s) {
          s.start();

@@ -53,9 +53,10 @@ bool SegmentFilter::createEngine() {
     int count = 0;
     if (filterSettings) filterSettings->getModelSettings(&models, &count);
     if (!models || count <= 0 || !models[0].getModelPath()) {
-        mContext->reportError(EngineError_ModelPathMissing, FilterType_Segment);
+        // Logged first: the report carries the line just logged as its description.
         LUMO_LOGE_IN("onCreate", LogTag_CreateFilter,
                      "SegmentFilter: modelPath is null, did you set the modelSetting?");
+        mContext->reportError(EngineError_ModelPathMissing, FilterType_Segment);
         return false;
     }
     LumoContext* context = mContext.get();
@@ -72,8 +73,8 @@ bool SegmentFilter::createEngine() {
         return false;
     });
     if (!ok) {
-        mContext->reportError(EngineError_InferenceFailed, FilterType_Segment);
         LUMO_LOGE_IN("onCreate", LogTag_CreateFilter, "SegmentFilter: init segment AIEngine fail!");
+        mContext->reportError(EngineError_InferenceFailed, FilterType_Segment);
     }
     return ok;
 }
