@@ -373,8 +373,11 @@ TEST(BlendModeGoldenTest, TilesOfEveryModeOverThePortrait) {
     ASSERT_TRUE(host.ok());
     lumotest::FrameTarget target(400, 300);
     lumotest::LaunchedDirector director(400, 300);
+    // The game engine opens files inside its search paths only.
+    const std::string portraitPath = lumotest::astronautImagePath();
+    cocos2d::FileUtils::getInstance()->addSearchPath(portraitPath.substr(0, portraitPath.rfind('/')));
     Scene* scene = Scene::create();
-    Sprite* portrait = Sprite::create(lumotest::astronautImagePath());
+    Sprite* portrait = Sprite::create(portraitPath);
     ASSERT_NE(portrait, nullptr);
     portrait->setScale(300.0f / 512);
     portrait->setPosition(200, 150);
