@@ -9,7 +9,8 @@
 // root/res, pendant/src, pendant/res (so common files shadow a pendant's files of the same
 // name), the holder builds the engine table and the script's "__onPendantStart" gets it.
 // stop runs "__onPendantStop"; destroy runs "__onDestroy" and purges the director, so the next
-// launch starts with a fresh Lua state. Relative directories are taken from the current directory
+// launch starts with a fresh Lua state. The launch and each start run on the start budget of
+// the script's time limits, each frame on the call budget (cocos/lua/ScriptLimits.h). Relative directories are taken from the current directory
 // and kept as absolute paths.
 #pragma once
 
@@ -34,9 +35,10 @@ public:
 
     void init(const std::string& rootPath, int width, int height) override;
     void start(std::shared_ptr<ILumoEngineHolder> holder, const std::string& pendantPath) override;
-    void render() override;
+    bool render() override;
     void stop() override;
     void destroy() override;
+    bool scriptStopped() override;
 
 private:
     void updateSearchPaths();

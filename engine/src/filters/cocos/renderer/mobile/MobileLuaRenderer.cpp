@@ -83,33 +83,41 @@ void MobileLuaRenderer::start(const std::shared_ptr<ILumoEngineHolder>& holder, 
     mRenderThread->runOnThread([&] {
         const double launch = currentTimeMs();
         mApplication->start(mHolder, pendantPath);
+        mScriptStopped = mApplication->scriptStopped();
         dropGLErrors();
-        LUMO_LOGI(LogTag_Filter, "MobileLuaRenderer cocos application init time cost:%.1f", currentTimeMs() - launch);
+        LUMO_LOGI_IN("start", LogTag_Filter, "MobileLuaRenderer cocos application init time cost:%.1f",
+                     currentTimeMs() - launch);
     });
     mFrameCount = 0;
+    mSwitchedOff = false;
+    switchOffIfStopped("start");
     LUMO_LOGI(LogTag_Filter, "MobileLuaRenderer start, time cost:%4.2f", currentTimeMs() - start);
 }
 
 std::shared_ptr<LumoTexture> MobileLuaRenderer::render(const std::shared_ptr<LumoTexture>& in,
                                                       const std::shared_ptr<LumoTexture>& out) {
-    if (!mInitialized || !mMeshProgram || !out) return in;
+    if (!mInitialized || mSwitchedOff || !mMeshProgram || !out) return in;
     std::shared_ptr<LumoTexture> frame = mContext->applyTexture(TextureSizeClass_Full);
     if (!frame) return in;
     bool copied = false;
+    bool drawn = false;
     mRenderThread->runOnThread([&] {
         GLint framebuffer = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
         dropGLErrors();
-        mApplication->render();
+        drawn = mApplication->render();
+        mScriptStopped = mApplication->scriptStopped();
         dropGLErrors();
         // The frame is copied from the thread's own framebuffer, whatever the engine left bound.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
         glFinish();
         mRenderThread->copyContext(static_cast<GLuint>(frame->id), &copied);
     });
+    if (switchOffIfStopped("render")) return in;
     // The game engine's first two frames are not shown (its scene may still be starting); the
-    // chain's own picture stands in for them rather than whatever `out` last held.
-    if (mFrameCount++ < 2) return in;
+    // chain's own picture stands in for them rather than whatever `out` last held, and for every
+    // frame in which the game engine has no scene to show.
+    if (mFrameCount++ < 2 || !drawn) return in;
     bind_fbo(static_cast<GLuint>(out->id), static_cast<GLuint>(mContext->getFbo()));
     glDisable(GL_BLEND);
     mMeshProgram->setBlendEnable(false);
@@ -125,7 +133,7 @@ void MobileLuaRenderer::stop() {
         mApplication->stop();
         mApplication->destroy();
         mApplication.reset();
-        LUMO_LOGI(LogTag_Filter, "cocos application destroy time cost:%.1f", currentTimeMs() - start);
+        LUMO_LOGI_IN("stop", LogTag_Filter, "cocos application destroy time cost:%.1f", currentTimeMs() - start);
     });
     mRenderThread->stop();
     mRenderThread.reset();
@@ -137,7 +145,23 @@ void MobileLuaRenderer::stop() {
 }
 
 void MobileLuaRenderer::runOnThread(const std::function<void()>& task) {
-    if (mRenderThread) mRenderThread->runOnThread(task);
+    if (!mRenderThread || mSwitchedOff) return;
+    mRenderThread->runOnThread([&] {
+        task();
+        mScriptStopped = mApplication->scriptStopped();
+    });
+    switchOffIfStopped("runOnThread");
+}
+
+bool MobileLuaRenderer::switchOffIfStopped(const char* operation) {
+    if (mSwitchedOff) return true;
+    if (!mScriptStopped) return false;
+    mSwitchedOff = true;
+    LUMO_LOGE_IN(operation, LogTag_Filter,
+                 "MobileLuaRenderer the sticker's script ran past its time budget and was stopped: the sticker is "
+                 "off, its frames pass through");
+    mContext->reportError(EngineError_CreateFilterFailed, FilterType_Cocos);
+    return true;
 }
 
 }  // namespace lumo

@@ -6,7 +6,12 @@
 // render: one main-loop step of the game engine into the thread's framebuffer, copied into a
 // pooled texture and drawn (rows reversed, since the game engine draws with y up) into `out`.
 // The first two frames after start hand back `in` unchanged, the sticker's picture follows from
-// the third.
+// the third; so do frames in which the game engine has no scene to show.
+//
+// A script that runs past its time budget (cocos/lua/ScriptLimits.h) is stopped by the game
+// engine; the renderer then switches the sticker off for good: reported once (engine error 1
+// with the filter type 10011) and logged, every later frame handed back as it came, no further
+// call into the script.
 //
 // The game engine's director, file search paths and Lua state exist once per process, so one
 // scripted sticker runs at a time in a process: while one renderer is initialised, init of any
@@ -42,6 +47,9 @@ public:
     void runOnThread(const std::function<void()>& task) override;
 
 private:
+    // When the script was stopped: switches the sticker off, reporting it once. True when off.
+    bool switchOffIfStopped(const char* operation);
+
     std::shared_ptr<LumoContext> mContext;
     std::unique_ptr<ICocosLuaApplication> mApplication;
     std::unique_ptr<RenderThread> mRenderThread;
@@ -50,6 +58,9 @@ private:
     int mWidth = 0;
     int mHeight = 0;
     int mFrameCount = 0;
+    // Written by the renderer's thread in each task, read here once the task has run.
+    bool mScriptStopped = false;
+    bool mSwitchedOff = false;
     std::shared_ptr<ILumoEngineHolder> mHolder;
 };
 
