@@ -67,6 +67,30 @@ const char* fill(std::vector<char>& buffer, const char* main) {
 
 }  // namespace
 
+// In the blend library's precision, so that these give the very colours of the blend versions.
+const char* const kPlainSpriteFragment = R"(#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = v_fragmentColor * texture2D(u_texture, v_texCoord);
+}
+)";
+
+const char* const kScreenSpriteFragment = R"(#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    vec4 blendColor = v_fragmentColor * texture2D(u_texture, v_texCoord);
+    gl_FragColor = vec4(blendColor.rgb * blendColor.a, 1.0);
+}
+)";
+
 void buildBlendShaderSources() {
     BlendShaderBuffers& buffers = gBlendShaderBuffers;
     if (buffers.built) return;

@@ -54,6 +54,7 @@ void Renderer::addCommand(TrianglesCommand* command) {
 void Renderer::render() {
     _drawnBatches = 0;
     _drawnVertices = 0;
+    _backgroundCopies = 0;
     size_t batchVertices = 0;
     for (TrianglesCommand* command : _queue) {
         const size_t vertices = command->getTriangles().vertCount;
@@ -108,7 +109,10 @@ void Renderer::drawBatchedTriangles() {
     _commandBuffer->setIndexBuffer(_indices.data(), _indices.size());
     _commandBuffer->setProgramState(first->getProgramState());
     _commandBuffer->setBlendFunc(first->getBlendType());
-    if (blends(first)) prepareBlendBackground(*first);
+    if (blends(first)) {
+        prepareBlendBackground(*first);
+        ++_backgroundCopies;
+    }
     _commandBuffer->drawElements(_indices.size(), 0);
     ++_drawnBatches;
     _drawnVertices += _verts.size();

@@ -50,9 +50,10 @@ public:
     const Viewport& getViewport() const { return _viewport; }
     void setDepthTest(bool enabled) { _depthTestEnabled = enabled; }
 
-    // Draw calls and vertices of the last render.
+    // Draw calls, vertices and copies of the background behind blending sprites of the last render.
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
+    size_t getBackgroundCopies() const { return _backgroundCopies; }
 
     // Null until init.
     backend::CommandBufferGL* getCommandBuffer() const { return _commandBuffer; }
@@ -70,6 +71,7 @@ protected:
     bool _depthTestEnabled = false;
     size_t _drawnBatches = 0;
     size_t _drawnVertices = 0;
+    size_t _backgroundCopies = 0;
 };
 
 }  // namespace cocos2d

@@ -109,15 +109,27 @@ Vec4 referenceBlend(int mode, const Vec4& base, Vec4 blend) {
     }
 }
 
+float factor(int name, const Vec4& src, int i) {
+    switch (name) {
+        case GL_ZERO: return 0;
+        case GL_ONE: return 1;
+        case GL_SRC_ALPHA: return src[3];
+        case GL_ONE_MINUS_SRC_ALPHA: return 1 - src[3];
+        case GL_ONE_MINUS_SRC_COLOR: return 1 - src[i];
+        default: ADD_FAILURE() << "no reference for blend factor " << name; return 0;
+    }
+}
+
 // What lands in the framebuffer: the fragment colour clamped as the 8-bit target clamps it, then
-// GL's blending with the sprite's blend function (source alpha, one minus source alpha, as for a
-// texture without premultiplied alpha).
-Rgba expectedPixel(int mode, Rgba behind, Rgba sprite) {
+// GL's blending with the sprite's blend function (by default source alpha, one minus source
+// alpha, as for a texture without premultiplied alpha).
+Rgba expectedPixel(int mode, Rgba behind, Rgba sprite, int srcFactor = GL_SRC_ALPHA,
+                   int dstFactor = GL_ONE_MINUS_SRC_ALPHA) {
     const Vec4 dst = toVec4(behind);
     const Vec4 fragment = referenceBlend(mode, dst, toVec4(sprite));
     const Vec4 src = each([&](int i) { return std::fmin(1.0f, std::fmax(0.0f, fragment[i])); });
     auto byte = [&](int i) {
-        const float out = src[i] * src[3] + dst[i] * (1 - src[3]);
+        const float out = src[i] * factor(srcFactor, src, i) + dst[i] * factor(dstFactor, src, i);
         return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, out)) * 255));
     };
     return Rgba{byte(0), byte(1), byte(2), byte(3)};
@@ -245,6 +257,38 @@ TEST_F(BlendModeTest, ModeZeroIsThePlainSpriteAndOutOfRangeIsRed) {
 
     EXPECT_EQ(frame.at(80, 120), kSprite);
     EXPECT_EQ(frame.at(240, 120), (Rgba{255, 0, 0, 255}));
+}
+
+// Screen with a blend function that keeps the screened colour (alpha 1) as it is needs no copy of
+// the background: GL's blending screens it. Any other blend function takes the copy; the colours
+// are the formula's either way.
+TEST_F(BlendModeTest, ScreenCopiesTheBackgroundOnlyWhereGLsBlendingCannotScreen) {
+    const struct {
+        const char* name;
+        cocos2d::BlendFunc blend;
+        size_t copies;
+    } cases[] = {
+        {"non-premultiplied", cocos2d::BlendFunc::ALPHA_NON_PREMULTIPLIED, 0},
+        {"premultiplied", cocos2d::BlendFunc::ALPHA_PREMULTIPLIED, 0},
+        {"disabled", cocos2d::BlendFunc::DISABLE, 0},
+        {"additive", {GL_ONE, GL_ONE}, 1},
+        {"kept background", {GL_ZERO, GL_ONE}, 1},
+    };
+    const Rgba sprite{120, 40, 200, 160}, background{60, 120, 90, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setBackground(background);
+        Scene* scene = Scene::create();
+        Sprite* screened = squareSprite(solidTexture(sprite), 6, 160, 120);
+        screened->setBlendFunc(c.blend);
+        scene->addChild(screened);
+        const Image frame = drawFrame(scene);
+        const bool blending = !(c.blend == cocos2d::BlendFunc::DISABLE);
+        expectNear(frame, 160, 120,
+                   blending ? expectedPixel(6, background, sprite, c.blend.src, c.blend.dst)
+                            : expectedPixel(6, background, sprite, GL_ONE, GL_ZERO));
+        EXPECT_EQ(director->getRenderer()->getBackgroundCopies(), c.copies);
+    }
 }
 
 TEST_F(BlendModeTest, OverlappingSpritesEachBlendWithWhatIsBehindThem) {
