@@ -49,6 +49,9 @@ public:
     void setViewPort(int x, int y, unsigned int w, unsigned int h);
     const Viewport& getViewport() const { return _viewport; }
     void setDepthTest(bool enabled) { _depthTestEnabled = enabled; }
+    // The director's projection puts world y at framebuffer row (viewport height - y): the
+    // background behind a blending sprite is copied from there.
+    void setFlippedY(bool flipped) { _flippedY = flipped; }
 
     // Draw calls, vertices and copies of the background behind blending sprites of the last render.
     size_t getDrawnBatches() const { return _drawnBatches; }
@@ -69,6 +72,7 @@ protected:
     std::vector<uint16_t> _indices;
     Viewport _viewport;
     bool _depthTestEnabled = false;
+    bool _flippedY = false;
     size_t _drawnBatches = 0;
     size_t _drawnVertices = 0;
     size_t _backgroundCopies = 0;

@@ -291,6 +291,52 @@ TEST_F(BlendModeTest, ScreenCopiesTheBackgroundOnlyWhereGLsBlendingCannotScreen)
     }
 }
 
+// Each fragment blends with the very pixel behind it: over columns of alternating colours a
+// coordinate that missed by a fraction of a pixel would mix in the neighbouring column.
+TEST_F(BlendModeTest, EachFragmentBlendsWithThePixelBehindIt) {
+    setBackground(kBackground);
+    Image stripes(kWidth, 1);
+    for (int x = 0; x < kWidth; ++x) stripes.set(x, 0, x % 2 ? kDark : Rgba{230, 220, 200, 255});
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(stripes.pixels.data(), stripes.pixels.size(), backend::PixelFormat::RGBA8888,
+                                      kWidth, 1, Size(kWidth, 1)));
+    texture->autorelease();
+    Scene* scene = Scene::create();
+    Sprite* columns = Sprite::createWithTexture(texture);
+    columns->setAnchorPoint(cocos2d::Vec2(0, 0));
+    columns->setScaleY(kHeight);
+    scene->addChild(columns);
+    Sprite* darkened = squareSprite(solidTexture(kSprite), 1, kWidth / 2, kHeight / 2);
+    darkened->setScaleX(kWidth);
+    darkened->setScaleY(kHeight);
+    scene->addChild(darkened);
+
+    const Image frame = drawFrame(scene);
+
+    for (int x = 0; x < kWidth; ++x) expectNear(frame, x, kHeight / 2, expectedPixel(1, stripes.at(x, 0), kSprite));
+}
+
+// Drawn flipped (rows top first), a blending sprite still blends with what is behind it: world y
+// 60 lands in framebuffer row 180, and its background is copied from there.
+TEST_F(BlendModeTest, FlippedTheBackgroundIsCopiedFromWhereTheSpriteLands) {
+    director->setFlippedY(true);
+    setBackground(kBackground);
+    Scene* scene = Scene::create();
+    Sprite* lowerHalf = Sprite::createWithTexture(solidTexture(kDark));
+    lowerHalf->setAnchorPoint(cocos2d::Vec2(0, 0));
+    lowerHalf->setScaleX(kWidth);
+    lowerHalf->setScaleY(kHeight / 2);
+    scene->addChild(lowerHalf);
+    scene->addChild(squareSprite(solidTexture(kSprite), 2, 160, 60));
+
+    const Image frame = drawFrame(scene);
+
+    expectNear(frame, 160, 180, expectedPixel(2, kDark, kSprite));
+    EXPECT_EQ(frame.at(20, 180), kDark);
+    EXPECT_EQ(frame.at(160, 60), kBackground);
+    EXPECT_EQ(director->getRenderer()->getBackgroundCopies(), 1u);
+}
+
 TEST_F(BlendModeTest, OverlappingSpritesEachBlendWithWhatIsBehindThem) {
     // One texture and one blend function: without their modes the renderer would batch the two,
     // and the second would be drawn with the first one's mode and background.
