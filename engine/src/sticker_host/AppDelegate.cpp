@@ -72,6 +72,8 @@ void AppDelegate::init(const std::string& rootPath, int width, int height) {
     mHeight = height;
     mRootPath = absolutePath(rootPath);
     cocos2d::Director* director = cocos2d::Director::getInstance();
+    // The picture goes into the effects engine's textures, whose rows run top first.
+    director->setFlippedY(true);
     if (director->getOpenGLView()) {
         director->resetMatrixStack();
         director->getEventDispatcher()->dispatchCustomEvent(cocos2d::EVENT_RENDERER_RECREATED);

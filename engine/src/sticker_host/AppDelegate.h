@@ -1,5 +1,7 @@
 // The game engine's application for scripted stickers.
 //
+// init also has the director draw flipped, rows top first, as the effects engine's textures run.
+//
 // Launch (the first init on a director without a GL view): a view-less GL view of the frame size,
 // the Lua engine installed with the script modules and the chunk key, the search paths
 // root/src/64bit, root/src and root/res, then "main.lua" run once. A later init on a director

@@ -35,12 +35,19 @@ constexpr int kHeight = 120;
 constexpr int kFrames = 4;
 const std::string kCommon = std::string(LUMO_SOURCE_DIR) + "/examples/data/resources/common";
 
+enum Outcome {
+    Runs,        // the script fails or goes on; the sticker stays on
+    Stopped,     // the budget stopped the script: the sticker is off and reported once
+    LeftBehind,  // stuck inside one C call: the sticker is off and reported once, its thread left
+                 // behind until the call comes back
+};
+
 struct HostileCase {
     const char* name;
     const char* filters;  // the entries of filter.config
     const char* script;   // src/pendant.lua; null for none
     const char* why;      // a pattern the log matches
-    bool stopped;         // the budget stopped the script: the sticker is off and reported once
+    Outcome outcome;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -59,34 +66,37 @@ const HostileCase kCases[] = {
      "collectgarbage()\n"
      "local proxy = newproxy(true)\n"
      "getmetatable(proxy).__gc = function() error('finalizer error') end\n",
-     "attempt to call global 'newproxy'", false},
+     "attempt to call global 'newproxy'", Runs},
     {"GsubRecursion", kSticker, "local function f() return (string.gsub('x', 'x', f)) end\nf()\n",
-     "C stack overflow", false},
+     "C stack overflow", Runs},
     {"CoroutineRecursion", kSticker, "local function co() return coroutine.wrap(co)() end\nco()\n",
-     "C stack overflow", false},
+     "C stack overflow", Runs},
     {"ToStringCallingItself", kSticker,
      "local t = setmetatable({}, {__tostring = function(self) return tostring(self) end})\nprint(t)\n",
-     "C stack overflow", false},
-    {"ToStringIsToString", kSticker, "print(setmetatable({}, {__tostring = tostring}))\n", "C stack overflow", false},
-    {"SymlinkedScript", kSticker, "dofile('link.lua')\n", "link.lua is refused: its real path", false},
-    {"ErrorBeforeTheScene", kSticker, "error('broken before any scene')\n", "broken before any scene", false},
-    {"MissingScript", kSticker, nullptr, "the sticker has no script", false},
-    {"EndlessLoop", kSticker, "while true do end\n", "ran past its time budget", true},
+     "C stack overflow", Runs},
+    {"ToStringIsToString", kSticker, "print(setmetatable({}, {__tostring = tostring}))\n", "C stack overflow", Runs},
+    {"SymlinkedScript", kSticker, "dofile('link.lua')\n", "link.lua is refused: its real path", Runs},
+    {"ErrorBeforeTheScene", kSticker, "error('broken before any scene')\n", "broken before any scene", Runs},
+    {"MissingScript", kSticker, nullptr, "the sticker has no script", Runs},
+    {"EndlessLoop", kSticker, "while true do end\n", "ran past its time budget", Stopped},
     {"ForLoopOf1e12Steps", kSticker, "local n = 0\nfor i = 1, 1e12 do n = n + i end\n", "ran past its time budget",
-     true},
+     Stopped},
     {"LoopCaughtByItsOwnPcall", kSticker, "while true do pcall(function() while true do end end) end\n",
-     "ran past its time budget", true},
+     "ran past its time budget", Stopped},
     {"LoopInAnXpcallHandler", kSticker,
      "xpcall(function() while true do end end, function() while true do end end)\n", "ran past its time budget",
-     true},
+     Stopped},
     {"EndlessFaceEvent", kWithFaces,
      "local engine = ...\n"
      "local scene = cc.Scene:create()\n"
      "cc.Director:getInstance():runWithScene(scene)\n"
      "engine.face.onFaceLandmarks = function() while true do end end\n",
-     "ran past its time budget", true},
+     "ran past its time budget", Stopped},
     {"JitOpt", kSticker, "package.loaded['jit.opt'].start('hotloop=1')\n", "attempt to index field 'jit.opt'",
-     false},
+     Runs},
+    // Seconds of backtracking inside one string.find: no hook runs in it.
+    {"PatternBacktracking", kSticker, "string.rep('a', 1500):find('.-.-b')\n", "did not come back from its script",
+     LeftBehind},
 };
 
 // Records who opens or reads anything in a directory, while it lives.
@@ -214,8 +224,26 @@ TEST_P(HostileStickerTest, TheHostKeepsRunningAndKeepsItsFrame) {
         const std::string file = (*it)[1];
         EXPECT_TRUE(file.rfind(path + "/", 0) == 0 || file.rfind(kCommon + "/", 0) == 0) << file;
     }
-    EXPECT_EQ(reports, c.stopped ? 1 : 0);
-    EXPECT_EQ(lumotest::stickerRendererThreads(), 0);
+    EXPECT_EQ(reports, c.outcome == Runs ? 0 : 1);
+    if (c.outcome != LeftBehind) {
+        EXPECT_EQ(lumotest::stickerRendererThreads(), 0);
+        return;
+    }
+    // Once its call came back the thread ended the game engine: another sticker runs again.
+    ASSERT_TRUE(engineLog.waitFor("the thread left behind came back"));
+    tree.write("next/filter.config", std::string("{\"filters\": [") + kSticker + "]}");
+    tree.write("next/src/pendant.lua", "cc.Director:getInstance():runWithScene(cc.Scene:create())\n");
+    returnsWithin(std::chrono::seconds(120), [&] {
+        lumotest::HostContext host;
+        lumotest::EffectHarness plain(kWidth, kHeight);
+        lumotest::EffectHarness next(kWidth, kHeight);
+        next.engine().setPendant(tree.path("next").c_str());
+        // An empty scene: the game engine's black from the third frame on.
+        const Image third = next.render(input, 3);
+        EXPECT_EQ(third.at(kWidth / 2, kHeight / 2), (lumotest::Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(next.errors().count(lumo::EngineError_CreateFilterFailed, lumo::FilterType_Cocos), 0);
+        next.engine().removePendant();
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, HostileStickerTest, ::testing::ValuesIn(kCases),
