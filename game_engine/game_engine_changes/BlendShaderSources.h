@@ -10,4 +10,12 @@ namespace cocos2d {
 // when it is made, before it builds a program; calls after the first change nothing.
 void buildBlendShaderSources();
 
+// What the renderer draws instead, where it gives the same colours at less cost (Sprite.h):
+// the sprite colour alone, as mode 0 of the blend versions gives it, without reading any
+// background; and the sprite colour with its rgb multiplied by its alpha and alpha 1, which GL's
+// blending (source times one plus destination times one minus source colour) screens over what
+// is drawn as mode 6 does.
+extern const char* const kPlainSpriteFragment;
+extern const char* const kScreenSpriteFragment;
+
 }  // namespace cocos2d

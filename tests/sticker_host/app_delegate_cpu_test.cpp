@@ -166,7 +166,7 @@ TEST_F(AppDelegateTest, WithoutHooksStartStopAndDestroyDoNothingVisible) {
     lumotest::StackLevelCheck level(installedState());
     auto holder = newHolder();
     app->start(holder, pendant.path());
-    app->render();
+    EXPECT_FALSE(app->render()) << "no scene to show";
     app->stop();
     EXPECT_EQ(lumo::LumoEngineHolderImpl::current(), holder) << "the table was built all the same";
 }
@@ -217,6 +217,14 @@ TEST_F(ShippedCommonMainTest, RunsThePendantScriptAndForwardsTheHooks) {
     const std::string printed = err.take();
     EXPECT_NE(printed.find("INFO : [cocos]:[LUA-print] sticker stop"), std::string::npos) << printed;
     EXPECT_NE(printed.find("INFO : [cocos]:[LUA-print] sticker destroy"), std::string::npos) << printed;
+}
+
+TEST_F(ShippedCommonMainTest, RenderSaysWhetherTheScriptMadeAScene) {
+    pendant.write("src/pendant.lua", "cc.Director:getInstance():runWithScene(cc.Scene:create())");
+    app->init(shipped, 320, 240);
+    app->start(newHolder(), pendant.path());
+    EXPECT_TRUE(app->render());
+    EXPECT_FALSE(app->scriptStopped());
 }
 
 TEST_F(ShippedCommonMainTest, AStickerWithoutAScriptOrWithAFailingOneIsReported) {

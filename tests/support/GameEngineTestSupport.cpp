@@ -101,6 +101,19 @@ std::string StderrCapture::take() {
     return ::testing::internal::GetCapturedStderr();
 }
 
+GLNames nextGLNames() {
+    GLNames names;
+    glGenTextures(1, &names.textures);
+    glDeleteTextures(1, &names.textures);
+    glGenBuffers(1, &names.buffers);
+    glDeleteBuffers(1, &names.buffers);
+    glGenFramebuffers(1, &names.framebuffers);
+    glDeleteFramebuffers(1, &names.framebuffers);
+    glGenVertexArrays(1, &names.vertexArrays);
+    glDeleteVertexArrays(1, &names.vertexArrays);
+    return names;
+}
+
 int stickerRendererThreads() {
     int count = 0;
     DIR* tasks = opendir("/proc/self/task");

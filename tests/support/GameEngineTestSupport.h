@@ -98,6 +98,15 @@ private:
     bool mCapturing = true;
 };
 
+// The names GL hands out next on the current context (Mesa counts them up and does not hand a
+// deleted one out again): made and deleted at once. Between two calls, every name a thread of the
+// share group made shows as a step of more than one in `textures` and `buffers` (shared by the
+// group), and one the current context made in `framebuffers` and `vertexArrays` (its own).
+struct GLNames {
+    GLuint textures = 0, buffers = 0, framebuffers = 0, vertexArrays = 0;
+};
+GLNames nextGLNames();
+
 // How many sticker renderer threads ("MobileLuaRender" in the system's list) the process has.
 int stickerRendererThreads();
 

@@ -58,7 +58,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     files->setWritablePath(mRootPath + "/cache");
     files->addSearchPath(mRootPath + "/src");
     files->addSearchPath(mRootPath + "/res");
-    return engine->executeScriptFile("main.lua") == 0;
+    bool launched = false;
+    stack->enter(cocos2d::ScriptLimits::Entry::Start, [&] { launched = engine->executeScriptFile("main.lua") == 0; });
+    return launched;
 }
 
 void AppDelegate::applicationDidEnterBackground() { cocos2d::Director::getInstance()->stopAnimation(); }
@@ -70,6 +72,8 @@ void AppDelegate::init(const std::string& rootPath, int width, int height) {
     mHeight = height;
     mRootPath = absolutePath(rootPath);
     cocos2d::Director* director = cocos2d::Director::getInstance();
+    // The picture goes into the effects engine's textures, whose rows run top first.
+    director->setFlippedY(true);
     if (director->getOpenGLView()) {
         director->resetMatrixStack();
         director->getEventDispatcher()->dispatchCustomEvent(cocos2d::EVENT_RENDERER_RECREATED);
@@ -100,11 +104,28 @@ void AppDelegate::start(std::shared_ptr<ILumoEngineHolder> holder, const std::st
     }
     if (mHolder && mHolder != holder) mHolder->releaseLuaObject();
     mHolder = std::move(holder);
-    const int ref = mHolder->createLuaObject();
-    if (ref >= 0) engine->onPendantStart(ref);
+    engine->getLuaStack()->enter(cocos2d::ScriptLimits::Entry::Start, [&] {
+        const int ref = mHolder->createLuaObject();
+        if (ref >= 0) engine->onPendantStart(ref);
+    });
 }
 
-void AppDelegate::render() { cocos2d::Director::getInstance()->mainLoop(); }
+bool AppDelegate::render() {
+    cocos2d::LuaEngine* engine = installedLuaEngine();
+    cocos2d::Director* director = cocos2d::Director::getInstance();
+    if (!engine) {
+        director->mainLoop();
+        return director->getRunningScene() != nullptr;
+    }
+    // The scheduler's script callbacks run inside the main-loop step: one entry for the frame.
+    return engine->getLuaStack()->enter(cocos2d::ScriptLimits::Entry::Call, [&] { director->mainLoop(); }) &&
+           director->getRunningScene() != nullptr;
+}
+
+bool AppDelegate::scriptStopped() {
+    cocos2d::LuaEngine* engine = installedLuaEngine();
+    return engine && engine->getLuaStack()->isStopped();
+}
 
 void AppDelegate::stop() {
     if (cocos2d::LuaEngine* engine = installedLuaEngine()) engine->onPendantStop();

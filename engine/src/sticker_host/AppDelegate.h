@@ -1,5 +1,7 @@
 // The game engine's application for scripted stickers.
 //
+// init also has the director draw flipped, rows top first, as the effects engine's textures run.
+//
 // Launch (the first init on a director without a GL view): a view-less GL view of the frame size,
 // the Lua engine installed with the script modules and the chunk key, the search paths
 // root/src/64bit, root/src and root/res, then "main.lua" run once. A later init on a director
@@ -9,7 +11,8 @@
 // root/res, pendant/src, pendant/res (so common files shadow a pendant's files of the same
 // name), the holder builds the engine table and the script's "__onPendantStart" gets it.
 // stop runs "__onPendantStop"; destroy runs "__onDestroy" and purges the director, so the next
-// launch starts with a fresh Lua state. Relative directories are taken from the current directory
+// launch starts with a fresh Lua state. The launch and each start run on the start budget of
+// the script's time limits, each frame on the call budget (cocos/lua/ScriptLimits.h). Relative directories are taken from the current directory
 // and kept as absolute paths.
 #pragma once
 
@@ -34,9 +37,10 @@ public:
 
     void init(const std::string& rootPath, int width, int height) override;
     void start(std::shared_ptr<ILumoEngineHolder> holder, const std::string& pendantPath) override;
-    void render() override;
+    bool render() override;
     void stop() override;
     void destroy() override;
+    bool scriptStopped() override;
 
 private:
     void updateSearchPaths();

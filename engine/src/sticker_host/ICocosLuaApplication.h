@@ -2,6 +2,10 @@
 // from the renderer's own thread: init once with the Lua application's root (the common resource
 // directory) and the frame size, start per pendant, one render per camera frame (drawn into the
 // framebuffer bound on that thread), stop and destroy at the end.
+//
+// render answers whether the game engine drew a scene: a script that failed before it made one,
+// or a sticker without a script, has nothing to show. scriptStopped answers whether a script ran
+// past its time budget and was stopped for good (the state runs nothing any more).
 #pragma once
 
 #include <memory>
@@ -15,9 +19,10 @@ class ICocosLuaApplication {
 public:
     virtual void init(const std::string& rootPath, int width, int height) = 0;
     virtual void start(std::shared_ptr<ILumoEngineHolder> holder, const std::string& pendantPath) = 0;
-    virtual void render() = 0;
+    virtual bool render() = 0;
     virtual void stop() = 0;
     virtual void destroy() = 0;
+    virtual bool scriptStopped() = 0;
     virtual ~ICocosLuaApplication() = default;
 };
 

@@ -111,7 +111,11 @@ int LumoEngineHolderImpl::createLuaObject() {
     lua_State* L = stack->getLuaState();
     cocos2d::printInfo("lua stack size0:%d", lua_gettop(L));
     releaseLuaObject();
+    stack->enter(cocos2d::ScriptLimits::Entry::Start, [&] { buildLuaObject(L); });
+    return mTableRef;
+}
 
+void LumoEngineHolderImpl::buildLuaObject(lua_State* L) {
     lua_newtable(L);
     setNumber(L, "width", mWidth);
     setNumber(L, "height", mHeight);
@@ -131,18 +135,16 @@ int LumoEngineHolderImpl::createLuaObject() {
     }
     mTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
     mEngineGeneration = cocos2d::ScriptEngineManager::getEngineGeneration();
-    {
-        std::lock_guard<std::mutex> lock(gCurrentMutex);
-        gCurrent = weak_from_this();
-    }
-    return mTableRef;
+    std::lock_guard<std::mutex> lock(gCurrentMutex);
+    gCurrent = weak_from_this();
 }
 
 void LumoEngineHolderImpl::releaseLuaObject() {
     if (mTableRef < 0) return;
     cocos2d::LuaStack* stack = installedStack();
     if (stack && mEngineGeneration == cocos2d::ScriptEngineManager::getEngineGeneration())
-        luaL_unref(stack->getLuaState(), LUA_REGISTRYINDEX, mTableRef);
+        stack->enter(cocos2d::ScriptLimits::Entry::Call,
+                     [&] { luaL_unref(stack->getLuaState(), LUA_REGISTRYINDEX, mTableRef); });
     mTableRef = -1;
 }
 
@@ -150,6 +152,11 @@ void LumoEngineHolderImpl::onFaceLandmarks(const FaceRecord* faces, int count) {
     if (mTableRef < 0 || mEngineGeneration != cocos2d::ScriptEngineManager::getEngineGeneration()) return;
     cocos2d::LuaStack* stack = installedStack();
     if (!stack) return;
+    // The event's tables are built inside the entry: the collector may run while they are.
+    stack->enter(cocos2d::ScriptLimits::Entry::Call, [&] { callFaceHandler(stack, faces, count); });
+}
+
+void LumoEngineHolderImpl::callFaceHandler(cocos2d::LuaStack* stack, const FaceRecord* faces, int count) {
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, mTableRef);

@@ -16,6 +16,11 @@
 
 #include "sticker_host/ILumoEngineHolder.h"
 
+struct lua_State;
+namespace cocos2d {
+class LuaStack;
+}
+
 namespace lumo {
 
 class LumoEngineHolderImpl : public ILumoEngineHolder, public std::enable_shared_from_this<LumoEngineHolderImpl> {
@@ -44,6 +49,9 @@ public:
     bool isFilmFileAllowed(const std::string& name, std::string* why) const;
 
 private:
+    void buildLuaObject(lua_State* L);
+    void callFaceHandler(cocos2d::LuaStack* stack, const FaceRecord* faces, int count);
+
     std::shared_ptr<FaceFilmFilterRef> mFaceFilm;
     std::shared_ptr<FaceFilmFilterRef> mUVFaceFilm;
     std::map<std::string, LuaTextureParam> mParams;

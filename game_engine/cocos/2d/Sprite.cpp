@@ -1,5 +1,7 @@
 #include "cocos/2d/Sprite.h"
 
+#include <GLES3/gl3.h>
+
 #include <utility>
 
 #include "cocos/base/Director.h"
@@ -16,6 +18,18 @@ namespace {
 
 // The quad is handed to the renderer as an array of four vertices.
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 4 * sizeof(V3F_C4B_T2F), "a quad is four packed vertices");
+
+constexpr int kScreenMode = 6;
+// Source plus destination times one minus source: with the screen program's colour (rgb times
+// alpha, alpha 1) that is the screen of the blend library, alpha 1 included.
+const BlendFunc kScreenBlend = {GL_ONE, GL_ONE_MINUS_SRC_COLOR};
+
+// The blend program's colour for mode 6 has alpha 1: a blend function that keeps such a colour as
+// it is lets GL's blending do the screen instead.
+bool keepsOpaqueColour(const BlendFunc& blend) {
+    return blend.operation == GL_FUNC_ADD && (blend.src == GL_ONE || blend.src == GL_SRC_ALPHA) &&
+           (blend.dst == GL_ZERO || blend.dst == GL_ONE_MINUS_SRC_ALPHA);
+}
 
 template <typename Init>
 Sprite* makeSprite(Init init) {
@@ -53,7 +67,8 @@ Sprite::Sprite() {
 
 Sprite::~Sprite() {
     setRetained(_texture, static_cast<Texture2D*>(nullptr));
-    setRetained(_programState, static_cast<backend::ProgramState*>(nullptr));
+    for (DrawState* draw : {&_blendDraw, &_plainDraw, &_screenDraw})
+        setRetained(draw->state, static_cast<backend::ProgramState*>(nullptr));
 }
 
 bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO); }
@@ -171,36 +186,46 @@ void Sprite::updateBlendFunc() {
     setOpacityModifyRGB(premultiplied);
 }
 
-bool Sprite::setupProgramState() {
-    if (_programState) return true;
+bool Sprite::setupDrawState(DrawState* draw, backend::ProgramType type) {
+    if (draw->state) return true;
     backend::ProgramGL* program =
-        backend::ProgramCache::getInstance()->getBuiltinProgram(backend::ProgramType::POSITION_TEXTURE_COLOR);
+        backend::ProgramCache::getInstance()->getBuiltinProgram(type);
     if (!program) return false;
-    _programState = new backend::ProgramState(program);
-    _mvpMatrixLocation = program->getBuiltinUniformLocation(backend::MVP_MATRIX);
-    _textureLocation = program->getBuiltinUniformLocation(backend::TEXTURE);
-    _effectTypeLocation = program->getBuiltinUniformLocation(backend::EFFECT_TYPE);
+    draw->state = new backend::ProgramState(program);
+    draw->mvpMatrixLocation = program->getBuiltinUniformLocation(backend::MVP_MATRIX);
+    draw->textureLocation = program->getBuiltinUniformLocation(backend::TEXTURE);
+    draw->effectTypeLocation = program->getBuiltinUniformLocation(backend::EFFECT_TYPE);
     return true;
 }
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!_texture || _rect.size.width <= 0 || _rect.size.height <= 0 || !setupProgramState()) return;
-    const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    _programState->setUniform(_mvpMatrixLocation, projection.m, sizeof(projection.m));
+    if (!_texture || _rect.size.width <= 0 || _rect.size.height <= 0 ||
+        !setupDrawState(&_blendDraw, backend::ProgramType::POSITION_TEXTURE_COLOR))
+        return;
     // The renderer copies the background and sets the mode's uniform only for a non-zero mode;
     // a sprite set back to 0 must not keep drawing with its last mode.
-    _programState->setBlendMode(_quonBlendMode);
-    if (_quonBlendMode == 0) {
+    _blendDraw.state->setBlendMode(_quonBlendMode);
+    DrawState* draw = &_blendDraw;
+    BlendFunc blend = _blendFunc;
+    if (_quonBlendMode == 0 && setupDrawState(&_plainDraw, backend::ProgramType::PLAIN_SPRITE)) {
+        draw = &_plainDraw;
+    } else if (_quonBlendMode == kScreenMode && keepsOpaqueColour(_blendFunc) &&
+               setupDrawState(&_screenDraw, backend::ProgramType::SCREEN_SPRITE)) {
+        draw = &_screenDraw;
+        blend = kScreenBlend;
+    } else if (_quonBlendMode == 0) {
         const int none = 0;
-        _programState->setUniform(_effectTypeLocation, &none, sizeof(none));
+        _blendDraw.state->setUniform(_blendDraw.effectTypeLocation, &none, sizeof(none));
     }
-    _programState->setTexture(_textureLocation, 0, _texture->getBackendTexture());
+    const Mat4& projection = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    draw->state->setUniform(draw->mvpMatrixLocation, projection.m, sizeof(projection.m));
+    draw->state->setTexture(draw->textureLocation, 0, _texture->getBackendTexture());
     TrianglesCommand::Triangles triangles;
     triangles.verts = reinterpret_cast<const V3F_C4B_T2F*>(&_quad);
     triangles.indices = _indices;
     triangles.vertCount = 4;
     triangles.indexCount = 6;
-    _trianglesCommand.init(0, _texture, _programState, _blendFunc, triangles, transform, flags);
+    _trianglesCommand.init(0, _texture, draw->state, blend, triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

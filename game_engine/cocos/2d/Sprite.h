@@ -2,6 +2,14 @@
 // at the rectangle's size, optionally flipped, tinted by its colour and opacity, with its blend
 // function. Textures with premultiplied alpha get the premultiplied blend function and their
 // opacity applied to the colour as well. A sprite without a texture draws nothing.
+//
+// The blend program (BlendShaderSources.h) draws every mode; where another program gives the same
+// colours, the sprite's draw takes it instead, since the blend program reads the background at
+// every fragment and, for a non-zero mode, the renderer copies the framebuffer behind the sprite
+// first: mode 0 draws with the plain sprite program, and mode 6 (screen) with a program whose
+// colour GL's blending screens over what is drawn, no copy made, when the sprite's blend function
+// leaves a fragment of alpha 1 as it is (source factor one or source alpha, destination factor
+// zero or one minus source alpha, added).
 #pragma once
 
 #include <string>
@@ -14,6 +22,7 @@ namespace cocos2d {
 class Texture2D;
 namespace backend {
 class ProgramState;
+enum class ProgramType;
 }
 
 class Sprite : public Node {
@@ -59,8 +68,8 @@ public:
     void setColor(const Color3B& color) override;
     void setOpacityModifyRGB(bool modify);
 
-    // Null until the sprite is first drawn.
-    backend::ProgramState* getProgramState() const { return _programState; }
+    // The blend program's state, which carries the mode; null until the sprite is first drawn.
+    backend::ProgramState* getProgramState() const { return _blendDraw.state; }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
@@ -69,7 +78,17 @@ protected:
     void updateTextureCoords();
     void updateColor();
     void updateBlendFunc();
-    bool setupProgramState();
+
+    // A program state with the locations a draw sets.
+    struct DrawState {
+        backend::ProgramState* state = nullptr;
+        int mvpMatrixLocation = -1;
+        int textureLocation = -1;
+        int effectTypeLocation = -1;
+    };
+    // `draw`, made for the built-in program of `type` when it is not yet; false when that program
+    // does not build.
+    static bool setupDrawState(DrawState* draw, backend::ProgramType type);
 
     Texture2D* _texture = nullptr;
     Rect _rect;
@@ -82,10 +101,9 @@ protected:
     V3F_C4B_T2F_Quad _quad;
     unsigned short _indices[6] = {0, 1, 2, 2, 1, 3};
     TrianglesCommand _trianglesCommand;
-    backend::ProgramState* _programState = nullptr;
-    int _mvpMatrixLocation = -1;
-    int _textureLocation = -1;
-    int _effectTypeLocation = -1;
+    DrawState _blendDraw;
+    DrawState _plainDraw;
+    DrawState _screenDraw;
 };
 
 }  // namespace cocos2d

@@ -12,6 +12,7 @@
 #include "cocos/renderer/Renderer.h"
 #include "cocos/renderer/TextureCache.h"
 #include "cocos/renderer/backend/ProgramCache.h"
+#include "cocos/renderer/backend/Texture2DGL.h"
 #include "game_engine_changes/Log.h"
 
 namespace cocos2d {
@@ -55,6 +56,7 @@ void Director::reset() {
     _eventDispatcher->removeAllEventListeners();
     _textureCache->removeAllTextures();
     backend::ProgramCache::destroyInstance();
+    backend::Texture2DGL::showAllAsThemselves();
     FileUtils::destroyInstance();
     _modelViewMatrixStack.clear();
     _projectionMatrixStack.clear();
@@ -191,13 +193,20 @@ void Director::setGLDefaultValues() {
     setProjection();
 }
 
+void Director::setFlippedY(bool flipped) {
+    _flippedY = flipped;
+    setProjection();
+}
+
 void Director::setProjection() {
     const Size size = _winSizeInPoints;
+    const float bottom = _flippedY ? size.height : 0, top = _flippedY ? 0 : size.height;
     loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, Mat4::IDENTITY);
     loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION,
                size.width > 0 && size.height > 0
-                   ? Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024)
+                   ? Mat4::createOrthographicOffCenter(0, size.width, bottom, top, -1024, 1024)
                    : Mat4::IDENTITY);
+    _renderer->setFlippedY(_flippedY);
     if (_openGLView) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
 }
 

@@ -64,6 +64,11 @@ public:
 
     // Depth test off and the 2D projection over the window size.
     void setGLDefaultValues();
+    // Flipped, frames are drawn with the world's top in the framebuffer's first row: for a target
+    // whose rows run top first, as the effects engine's textures do, which then needs no flipped
+    // copy. Off at first.
+    void setFlippedY(bool flipped);
+    bool isFlippedY() const { return _flippedY; }
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
 
@@ -103,6 +108,7 @@ private:
     float _animationInterval = 1.0f / 60;
     float _deltaTime = 0;
     bool _invalid = false;
+    bool _flippedY = false;
     bool _nextDeltaTimeZero = true;
     std::chrono::steady_clock::time_point _lastUpdate;
 };

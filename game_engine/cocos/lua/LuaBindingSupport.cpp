@@ -14,8 +14,10 @@ namespace {
 
 // Registry keys.
 const char* const kObjectsKey = "cc.objects";  // weak table: engine object address -> its user data
-// A field every class metatable carries, keyed by this address so no script can fake it.
+// Fields every class table and every object metatable carry, keyed by these addresses so no
+// script can fake them.
 const char kClassMarker = 0;
+const char kObjectMarker = 0;
 const char* const kClassNameField = ".classname";
 
 struct ObjectBox {
@@ -27,19 +29,21 @@ std::unordered_map<std::string, std::string>& luaTypeNames() {
     return names;
 }
 
-// True when the metatable on top of the stack is one of our class metatables.
-bool isClassTable(lua_State* L, int index) {
+bool hasMarker(lua_State* L, int index, const char* marker) {
     if (!lua_istable(L, index)) return false;
-    lua_pushlightuserdata(L, const_cast<char*>(&kClassMarker));
+    lua_pushlightuserdata(L, const_cast<char*>(marker));
     lua_rawget(L, index < 0 ? index - 1 : index);
     const bool marked = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
     return marked;
 }
 
+// True when the table at `index` is one of our class tables (cc.Sprite).
+bool isClassTable(lua_State* L, int index) { return hasMarker(L, index, &kClassMarker); }
+
 ObjectBox* toBox(lua_State* L, int index) {
     if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-    const bool ours = isClassTable(L, -1);
+    const bool ours = hasMarker(L, -1, &kObjectMarker);
     lua_pop(L, 1);
     return ours ? static_cast<ObjectBox*>(lua_touserdata(L, index)) : nullptr;
 }
@@ -68,25 +72,61 @@ int describeObject(lua_State* L) {
     return 1;
 }
 
-// Pushes the metatable of `luaName`, making an empty class when it does not exist yet.
-void pushClassTable(lua_State* L, const char* luaName) {
-    if (luaL_newmetatable(L, luaName)) {
-        lua_pushlightuserdata(L, const_cast<char*>(&kClassMarker));
-        lua_pushboolean(L, 1);
-        lua_rawset(L, -3);
-        lua_pushstring(L, kClassNameField);
-        lua_pushstring(L, luaName);
-        lua_rawset(L, -3);
+void rawsetField(lua_State* L, const char* field, int valueIndex) {
+    lua_pushstring(L, field);
+    lua_pushvalue(L, valueIndex < 0 ? valueIndex - 1 : valueIndex);
+    lua_rawset(L, -3);
+}
+
+void rawsetFunction(lua_State* L, const char* field, lua_CFunction function) {
+    lua_pushstring(L, field);
+    lua_pushcfunction(L, function);
+    lua_rawset(L, -3);
+}
+
+void rawsetMarker(lua_State* L, const char* marker) {
+    lua_pushlightuserdata(L, const_cast<char*>(marker));
+    lua_pushboolean(L, 1);
+    lua_rawset(L, -3);
+}
+
+// The metatable of `luaName`'s objects (under that name in the registry) and its class table,
+// made when they do not exist yet. The class table is what scripts see (cc.Sprite, and
+// getmetatable of an object); the objects' metatable is out of their reach, so that the
+// collector's "__gc" stays ours: LuaJIT runs finalizers with hooks off, where a script's would
+// escape its limits. Leaves the metatable at -2 and the class table on top.
+void pushClassAndMetatable(lua_State* L, const char* luaName) {
+    if (!luaL_newmetatable(L, luaName)) {
         lua_pushstring(L, "__index");
-        lua_pushvalue(L, -2);
-        lua_rawset(L, -3);
-        lua_pushstring(L, "__gc");
-        lua_pushcfunction(L, collectObject);
-        lua_rawset(L, -3);
-        lua_pushstring(L, "__tostring");
-        lua_pushcfunction(L, describeObject);
-        lua_rawset(L, -3);
+        lua_rawget(L, -2);
+        return;
     }
+    lua_newtable(L);
+    rawsetMarker(L, &kClassMarker);
+    lua_pushstring(L, kClassNameField);
+    lua_pushstring(L, luaName);
+    lua_rawset(L, -3);
+    rawsetField(L, "__index", -1);
+    // Callable by hand as before; the collector only ever calls the metatable's.
+    rawsetFunction(L, "__gc", collectObject);
+    rawsetFunction(L, "__tostring", describeObject);
+
+    lua_insert(L, -2);  // class, metatable
+    rawsetMarker(L, &kObjectMarker);
+    lua_pushstring(L, kClassNameField);
+    lua_pushstring(L, luaName);
+    lua_rawset(L, -3);
+    rawsetField(L, "__index", -2);
+    rawsetField(L, "__metatable", -2);
+    rawsetFunction(L, "__gc", collectObject);
+    rawsetFunction(L, "__tostring", describeObject);
+    lua_insert(L, -2);  // metatable, class
+}
+
+// Pushes the class table of `luaName`, making an empty class when it does not exist yet.
+void pushClassTable(lua_State* L, const char* luaName) {
+    pushClassAndMetatable(L, luaName);
+    lua_remove(L, -2);
 }
 
 std::pair<std::string, std::string> splitName(const char* luaName) {
@@ -154,6 +194,9 @@ Ref* toRef(lua_State* L, int index) {
 bool isUserType(lua_State* L, int index, const char* luaName) {
     if (!toBox(L, index)) return false;
     lua_getmetatable(L, index);
+    lua_pushstring(L, "__index");
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
     // Walk up the class chain; at most a few levels, and every level is one of our tables.
     while (isClassTable(L, -1)) {
         lua_pushstring(L, kClassNameField);
@@ -174,7 +217,8 @@ bool isUserType(lua_State* L, int index, const char* luaName) {
 void pushSingleton(lua_State* L, const char* luaName) {
     auto* box = static_cast<ObjectBox*>(lua_newuserdata(L, sizeof(ObjectBox)));
     box->ref = nullptr;
-    luaL_getmetatable(L, luaName);
+    pushClassAndMetatable(L, luaName);
+    lua_pop(L, 1);
     lua_setmetatable(L, -2);
 }
 
@@ -241,9 +285,10 @@ void pushObject(lua_State* L, Ref* object, const char* type) {
     box->ref = object;
     object->retain();
     luaL_getmetatable(L, luaName.c_str());
-    if (!isClassTable(L, -1)) {
+    if (!hasMarker(L, -1, &kObjectMarker)) {
         lua_pop(L, 1);
-        pushClassTable(L, type);
+        pushClassAndMetatable(L, type);
+        lua_pop(L, 1);
     }
     lua_setmetatable(L, -2);
     lua_pushlightuserdata(L, object);

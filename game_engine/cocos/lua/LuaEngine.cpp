@@ -48,20 +48,26 @@ bool LuaEngine::pushGlobalFunction(const char* name) {
 }
 
 void LuaEngine::onPendantStart(int ref) {
-    if (!pushGlobalFunction("__onPendantStart")) return;
-    lua_rawgeti(_stack->getLuaState(), LUA_REGISTRYINDEX, ref);
-    _stack->executeFunction(1);
+    _stack->enter(ScriptLimits::Entry::Start, [&] {
+        if (!pushGlobalFunction("__onPendantStart")) return;
+        lua_rawgeti(_stack->getLuaState(), LUA_REGISTRYINDEX, ref);
+        _stack->executeFunction(1);
+    });
 }
 
 void LuaEngine::onPendantStop() {
-    if (!pushGlobalFunction("__onPendantStop")) return;
-    _stack->executeFunction(0);
-    _stack->clean();
+    _stack->enter(ScriptLimits::Entry::Call, [&] {
+        if (!pushGlobalFunction("__onPendantStop")) return;
+        _stack->executeFunction(0);
+        _stack->clean();
+    });
 }
 
 void LuaEngine::onDestroy() {
-    if (!pushGlobalFunction("__onDestroy")) return;
-    _stack->executeFunction(0);
+    _stack->enter(ScriptLimits::Entry::Call, [&] {
+        if (!pushGlobalFunction("__onDestroy")) return;
+        _stack->executeFunction(0);
+    });
 }
 
 }  // namespace cocos2d

@@ -4,6 +4,7 @@
 
 #include "cocos/lua/LuaBindingSupport.h"
 #include "cocos/lua/LuaStack.h"
+#include "cocos/lua/ScriptLimits.h"
 #include "cocos/platform/FileUtils.h"
 #include "game_engine_changes/Log.h"
 
@@ -88,6 +89,8 @@ int sandboxLoad(lua_State* L) {
     const char* chunkName = luaL_optstring(L, 2, "=(load)");
     std::string chunk;
     for (;;) {
+        // A reader that is a C function runs no Lua instruction the limits' hook could see.
+        ScriptLimits::check(L);
         lua_pushvalue(L, 1);
         lua_call(L, 0, 1);
         if (lua_isnil(L, -1)) {
@@ -151,6 +154,43 @@ int sandboxRequire(lua_State* L) {
     return 1;
 }
 
+// tostring calling "__tostring" as a C call: LuaJIT's own tail-calls it, so a "__tostring" that
+// is tostring itself would loop inside the interpreter where no hook runs.
+int sandboxTostring(lua_State* L) {
+    luaL_checkany(L, 1);
+    ScriptLimits::check(L);
+    if (luaL_callmeta(L, 1, "__tostring")) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));  // LuaJIT's own, for a value without "__tostring"
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+// xpcall whose handler runs once the error has unwound, not at the place of the error: there,
+// for an error the limits' hook raised, LuaJIT would run the handler inside the hook, where it
+// runs no hook, and the budget would not hold in the handler. (Scripts have no debug library, so
+// no handler could look at that place anyway.)
+int sandboxXpcall(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_checkany(L, 2);
+    lua_pushvalue(L, 1);
+    for (int i = 3; i <= n; ++i) lua_pushvalue(L, i);
+    if (lua_pcall(L, n - 2, LUA_MULTRET, 0) == 0) {
+        lua_pushboolean(L, 1);
+        lua_insert(L, n + 1);
+        return lua_gettop(L) - n;
+    }
+    lua_pushvalue(L, 2);
+    lua_insert(L, -2);
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "error in error handling");
+    }
+    lua_pushboolean(L, 0);
+    lua_insert(L, -2);
+    return 2;
+}
+
 int sandboxPrint(lua_State* L) {
     std::string line;
     const int n = lua_gettop(L);
@@ -199,15 +239,11 @@ void openSandboxedLibraries(lua_State* L, LuaStack* stack) {
     openLibrary(L, luaopen_math, LUA_MATHLIBNAME);
     openLibrary(L, luaopen_bit, LUA_BITLIBNAME);
     openLibrary(L, luaopen_os, LUA_OSLIBNAME);
-    // Opening the jit library is what turns the compiler on; the library itself is taken away.
-    openLibrary(L, luaopen_jit, LUA_JITLIBNAME);
-    setGlobalNil(L, LUA_JITLIBNAME);
-    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
-    lua_pushnil(L);
-    lua_setfield(L, -2, LUA_JITLIBNAME);
-    lua_pop(L, 1);
-    lua_pushnil(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, "_PRELOAD");  // jit.util and jit.profile wait there
+    // The jit library is never opened: opening it is what turns the compiler on, and compiled
+    // code runs without the hook that holds scripts to their limits (ScriptLimits.h). Nothing of
+    // it (jit, jit.opt, jit.util) exists in the state. newproxy would give a userdata a finalizer
+    // of the script's, which LuaJIT runs without hooks.
+    setGlobalNil(L, "newproxy");
 
     keepOnly(L, LUA_OSLIBNAME, {"time", "clock", "date"});
     lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
@@ -222,6 +258,11 @@ void openSandboxedLibraries(lua_State* L, LuaStack* stack) {
     setStackFunction(L, stack, "require", sandboxRequire);
     lua_pushcfunction(L, sandboxPrint);
     lua_setfield(L, LUA_GLOBALSINDEX, "print");
+    lua_pushcfunction(L, sandboxXpcall);
+    lua_setfield(L, LUA_GLOBALSINDEX, "xpcall");
+    lua_getfield(L, LUA_GLOBALSINDEX, "tostring");
+    lua_pushcclosure(L, sandboxTostring, 1);
+    lua_setfield(L, LUA_GLOBALSINDEX, "tostring");
 
     lua_createtable(L, 0, 1);
     lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "cocos/lua/ChunkCipher.h"
 #include "cocos/lua/LuaBindings.h"
@@ -16,9 +17,13 @@ namespace {
 const char* const kStackKey = "cc.luastack";
 const char* const kTracebackName = "__G__TRACKBACK__";
 
-int logPanic(lua_State* L) {
+// Thrown by the panic handler into the entry that made the unprotected call (LuaJIT would exit
+// the process when the handler returns).
+struct Panic {};
+
+int unwindPanic(lua_State* L) {
     log("[LUA PANIC] %s", lua_isstring(L, -1) ? lua_tostring(L, -1) : "(error object is not a string)");
-    return 0;
+    throw Panic();
 }
 
 void wipe(std::string* text) {
@@ -64,16 +69,44 @@ void* LuaStack::allocate(void* ud, void* ptr, size_t osize, size_t nsize) {
     return block;
 }
 
+ScriptLimits* LuaStack::limitsOf(lua_State* L) {
+    void* owner = nullptr;
+    if (lua_getallocf(L, &owner) != allocate || !owner) return nullptr;
+    return &static_cast<LuaStack*>(owner)->_limits;
+}
+
 bool LuaStack::init() {
     _state = lua_newstate(allocate, this);
     if (!_state) return false;
-    lua_atpanic(_state, logPanic);
+    lua_atpanic(_state, unwindPanic);
     lua_pushlightuserdata(_state, this);
     lua_setfield(_state, LUA_REGISTRYINDEX, kStackKey);
     openSandboxedLibraries(_state, this);
     register_all_cocos2dx(_state);
     lua_settop(_state, 0);
+    _limits.install(_state);
     return true;
+}
+
+bool LuaStack::enter(ScriptLimits::Entry entry, const std::function<void()>& body) {
+    if (_limits.stopped()) return false;
+    const int top = lua_gettop(_state);
+    _limits.enter(entry);
+    bool ok = true;
+    try {
+        body();
+    } catch (const std::exception& error) {
+        log("[LUA ERROR] %s", error.what());
+        ok = false;
+    } catch (...) {
+        // A Lua error that no protected call caught (LuaJIT hands those to C++ as exceptions), or
+        // the panic handler's: the error value is on top.
+        log("[LUA ERROR] %s", lua_gettop(_state) > top ? errorText(_state) : "(no message)");
+        ok = false;
+    }
+    if (!ok) lua_settop(_state, top);
+    _limits.leave();
+    return ok && !_limits.stopped();
 }
 
 LuaStack::~LuaStack() {
@@ -131,29 +164,46 @@ bool LuaStack::callFunction(int numArgs, int* result) {
         return false;
     }
     const int base = functionIndex - 1;  // the height to leave behind
-    int traceback = 0;
-    lua_pushstring(L, kTracebackName);
-    lua_rawget(L, LUA_GLOBALSINDEX);  // raw: a script's metatable on _G must not run here
-    if (lua_isfunction(L, -1)) {
-        lua_insert(L, functionIndex);
-        traceback = functionIndex;
-    } else {
-        lua_pop(L, 1);
-    }
-    ++_scriptDepth;
-    const int error = lua_pcall(L, numArgs, 1, traceback);
-    --_scriptDepth;
-    bool ok = error == 0;
-    if (!ok) {
-        // The script's handler reports what it was given; without one (or when the handler itself
-        // failed) the message is logged here.
-        if (!traceback || error == LUA_ERRERR) log("[LUA ERROR] %s", errorText(L));
-    } else if (result) {
-        *result = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1))
-                                      : lua_isboolean(L, -1) ? lua_toboolean(L, -1) : 0;
-    }
+    bool ok = false;
+    enter(ScriptLimits::Entry::Call, [&] {
+        ++_scriptDepth;
+        const int error = lua_pcall(L, numArgs, 1, 0);
+        --_scriptDepth;
+        if (error != 0) {
+            reportError();
+            return;
+        }
+        ok = true;
+        if (result)
+            *result = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1))
+                                          : lua_isboolean(L, -1) ? lua_toboolean(L, -1) : 0;
+    });
     lua_settop(L, base);
     return ok;
+}
+
+void LuaStack::reportError() {
+    lua_State* L = _state;
+    lua_pushstring(L, kTracebackName);
+    lua_rawget(L, LUA_GLOBALSINDEX);  // raw: a script's metatable on _G must not run here
+    // A stopped script's handler would not get past its first instruction.
+    if (!lua_isfunction(L, -1) || _limits.stopped()) {
+        lua_pop(L, 1);
+        log("[LUA ERROR] %s", errorText(L));
+        lua_pop(L, 1);
+        return;
+    }
+    // The script's handler reports what it was given; when it fails, both messages are logged.
+    lua_pushvalue(L, -2);
+    ++_scriptDepth;
+    const int error = lua_pcall(L, 1, 0, 0);
+    --_scriptDepth;
+    if (error != 0) {
+        log("[LUA ERROR] %s", lua_isstring(L, -2) ? lua_tostring(L, -2) : "(error object is not a string)");
+        log("[LUA ERROR] in __G__TRACKBACK__: %s", errorText(L));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
 }
 
 int LuaStack::executeFunction(int numArgs) {
@@ -163,7 +213,7 @@ int LuaStack::executeFunction(int numArgs) {
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
     lua_State* L = _state;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, handler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handler);  // raw, from an array part: nothing is allocated
     if (!lua_isfunction(L, -1)) {
         log("[LUA ERROR] function refid '%d' does not reference a Lua function", handler);
         lua_pop(L, 1 + numArgs);
@@ -173,16 +223,22 @@ int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
     return executeFunction(numArgs);
 }
 
-void LuaStack::removeScriptHandler(int handler) { luaL_unref(_state, LUA_REGISTRYINDEX, handler); }
+void LuaStack::removeScriptHandler(int handler) {
+    enter(ScriptLimits::Entry::Call, [&] { luaL_unref(_state, LUA_REGISTRYINDEX, handler); });
+}
 
 int LuaStack::executeString(const char* codes) {
     if (!codes) return 1;
-    if (luaLoadBuffer(_state, codes, std::strlen(codes), codes) != 0) {
-        log("[LUA ERROR] %s", errorText(_state));
-        lua_pop(_state, 1);
-        return 1;
-    }
-    return callFunction(0, nullptr) ? 0 : 1;
+    bool ok = false;
+    enter(ScriptLimits::Entry::Call, [&] {
+        if (luaLoadBuffer(_state, codes, std::strlen(codes), codes) != 0) {
+            log("[LUA ERROR] %s", errorText(_state));
+            lua_pop(_state, 1);
+            return;
+        }
+        ok = callFunction(0, nullptr);
+    });
+    return ok ? 0 : 1;
 }
 
 int LuaStack::executeScriptFile(const char* filename) {
@@ -195,22 +251,30 @@ int LuaStack::executeScriptFile(const char* filename) {
     }
     const std::vector<uint8_t> data = fileUtils->getDataFromFile(fullPath);
     const std::string chunkName = std::string("@") + filename;
-    if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.data()), data.size(), chunkName.c_str()) != 0) {
-        log("[LUA ERROR] %s", errorText(_state));
-        lua_pop(_state, 1);
-        return 1;
-    }
-    return callFunction(0, nullptr) ? 0 : 1;
+    bool ok = false;
+    enter(ScriptLimits::Entry::Call, [&] {
+        if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.data()), data.size(), chunkName.c_str()) != 0) {
+            log("[LUA ERROR] %s", errorText(_state));
+            lua_pop(_state, 1);
+            return;
+        }
+        ok = callFunction(0, nullptr);
+    });
+    return ok ? 0 : 1;
 }
 
 int LuaStack::executeGlobalFunction(const char* functionName) {
-    lua_pushstring(_state, functionName);
-    lua_rawget(_state, LUA_GLOBALSINDEX);
-    if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
-        return 0;
-    }
-    return executeFunction(0);
+    int result = 0;
+    enter(ScriptLimits::Entry::Call, [&] {
+        lua_pushstring(_state, functionName);
+        lua_rawget(_state, LUA_GLOBALSINDEX);
+        if (!lua_isfunction(_state, -1)) {
+            lua_pop(_state, 1);
+            return;
+        }
+        result = executeFunction(0);
+    });
+    return result;
 }
 
 }  // namespace cocos2d

@@ -3,6 +3,12 @@
 // high as it found it, less the function and arguments it was handed; a script error is logged
 // (or handed to the script's "__G__TRACKBACK__") and never reaches the caller.
 //
+// Every entry of the engine into the state goes through enter(): a Lua error that no protected
+// call catches (raised by the collector, say, during one of the engine's own pushes) is caught
+// there and logged, and the script's time and C stack limits (ScriptLimits.h) run from the
+// outermost entry. The state runs without the JIT, so that the limits' hook sees every
+// instruction. Once a script ran past its budget the state is stopped: enter() runs nothing more.
+//
 // Chunks that begin with the sign are decrypted with the key before loading; every chunk is
 // loaded as text, so precompiled bytecode is refused, also inside an encrypted chunk.
 //
@@ -14,7 +20,10 @@
 #include <lua.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <string>
+
+#include "cocos/lua/ScriptLimits.h"
 
 namespace cocos2d {
 
@@ -31,6 +40,15 @@ public:
     LuaStack& operator=(const LuaStack&) = delete;
 
     lua_State* getLuaState() const { return _state; }
+    // The limits of the state `L` belongs to; null for a state no LuaStack made.
+    static ScriptLimits* limitsOf(lua_State* L);
+
+    // Runs `body`, which works on the state, as one entry of the engine into it (see above).
+    // True when it ran through; false when the state is stopped (nothing runs) or a Lua error
+    // escaped the body, which is then logged and the stack put back to its height at entry.
+    bool enter(ScriptLimits::Entry entry, const std::function<void()>& body);
+    // A script ran past its time budget: nothing runs in this state any more.
+    bool isStopped() const { return _limits.stopped(); }
 
     // 0 when the chunk loaded and ran without error, 1 otherwise.
     int executeString(const char* codes);
@@ -40,9 +58,11 @@ public:
     // executeFunction.
     int executeGlobalFunction(const char* functionName);
     // Calls the function below `numArgs` arguments on top of the stack and removes them all. The
-    // call is protected, with "__G__TRACKBACK__" as message handler when that global is a
-    // function. Returns the function's first result as an int (a number, or 1 for true), 0 for
-    // anything else and on error.
+    // call is protected; an error's message goes to "__G__TRACKBACK__" when that global is a
+    // function, once the error has unwound (a handler run at the error's place would run inside
+    // the limits' hook, where LuaJIT runs no hook, so no budget would hold in it). Returns the
+    // function's first result as an int (a number, or 1 for true), 0 for anything else and on
+    // error.
     int executeFunction(int numArgs);
     // The same for the function a handler id stands for (a registry reference).
     int executeFunctionByHandler(int handler, int numArgs);
@@ -62,6 +82,8 @@ private:
     bool init();
     // The protected call behind executeFunction: true when the function ran without error.
     bool callFunction(int numArgs, int* result);
+    // Hands the error message on top of the stack to the script's handler, or logs it; pops it.
+    void reportError();
     static void* allocate(void* ud, void* ptr, size_t osize, size_t nsize);
 
     lua_State* _state = nullptr;
@@ -71,6 +93,7 @@ private:
     size_t _allocated = 0;
     // Protected calls in progress: while above zero, allocations are held to the limit.
     int _scriptDepth = 0;
+    ScriptLimits _limits;
 };
 
 }  // namespace cocos2d

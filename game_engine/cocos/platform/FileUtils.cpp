@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "game_engine_changes/Log.h"
 
@@ -16,6 +18,12 @@ FileUtils* s_fileUtils = nullptr;
 std::string withTrailingSlash(const std::string& path) {
     if (path.empty() || path.back() == '/') return path;
     return path + "/";
+}
+
+// The path with every link resolved, or empty when it does not exist.
+std::string realPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 }  // namespace
@@ -53,26 +61,36 @@ bool FileUtils::isRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::string FileUtils::realPathInside(const std::string& path) const {
+    if (!isRegularFile(path)) return std::string();
+    const std::string real = realPath(path);
+    // Taken at each lookup: a search path may be made, or re-pointed, after it was listed.
+    for (const std::string& searchPath : _searchPathArray) {
+        const std::string root = withTrailingSlash(realPath(searchPath));
+        if (!root.empty() && real.compare(0, root.size(), root) == 0) return real;
+    }
+    printError("FileUtils: %s is refused: its real path %s lies outside the search paths", path.c_str(),
+               real.c_str());
+    return std::string();
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     printInfo("fullPathForFilename load file %s", filename.c_str());
     if (filename.empty()) return std::string();
-    if (isAbsolutePath(filename)) return filename;
+    if (isAbsolutePath(filename)) return realPathInside(filename);
     auto cached = _fullPathCache.find(filename);
     if (cached != _fullPathCache.end()) return cached->second;
     for (const std::string& searchPath : _searchPathArray) {
-        const std::string candidate = searchPath + filename;
-        if (!isRegularFile(candidate)) continue;
-        _fullPathCache[filename] = candidate;
-        printInfo("load file: %s, full path: %s", filename.c_str(), candidate.c_str());
-        return candidate;
+        const std::string found = realPathInside(searchPath + filename);
+        if (found.empty()) continue;
+        _fullPathCache[filename] = found;
+        printInfo("load file: %s, full path: %s", filename.c_str(), found.c_str());
+        return found;
     }
     return std::string();
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const {
-    if (isAbsolutePath(filename)) return isRegularFile(filename);
-    return !fullPathForFilename(filename).empty();
-}
+bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
     std::vector<uint8_t> data;

@@ -1,5 +1,9 @@
 // File lookup and reading. Relative names are resolved against the search paths in list order
-// (the first directory that has the file wins) and remembered; absolute paths are used as given.
+// (the first directory that has the file wins) and remembered. Every file found is a regular file
+// whose real path (links resolved) lies inside the real path of one of the search paths, and the
+// full path handed back is that real path; a file anywhere else, an absolute path outside the
+// search paths included, is not found (and the refusal logged). Sticker packages are outside
+// input: a link in one must not reach further than the package and the common directory.
 // Process-wide; the director's purge drops it, so each launch starts with an empty list.
 #pragma once
 
@@ -26,8 +30,9 @@ public:
     void setWritablePath(const std::string& writablePath);
     std::string getWritablePath() const { return _writablePath; }
 
-    // The full path of an existing file, or an empty string. Writes "INFO : " lines to standard
-    // error: the name asked for, and the path found when the search (not the cache) finds it.
+    // The real path of an existing file inside the search paths, or an empty string. Writes
+    // "INFO : " lines to standard error: the name asked for, and the path found when the search
+    // (not the cache) finds it.
     std::string fullPathForFilename(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const;
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
@@ -41,6 +46,8 @@ public:
 private:
     FileUtils() = default;
     static bool isRegularFile(const std::string& path);
+    // The real path of `path` when it is a regular file inside a search path; empty otherwise.
+    std::string realPathInside(const std::string& path) const;
 
     std::vector<std::string> _searchPathArray;
     std::string _writablePath;

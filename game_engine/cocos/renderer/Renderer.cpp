@@ -54,6 +54,7 @@ void Renderer::addCommand(TrianglesCommand* command) {
 void Renderer::render() {
     _drawnBatches = 0;
     _drawnVertices = 0;
+    _backgroundCopies = 0;
     size_t batchVertices = 0;
     for (TrianglesCommand* command : _queue) {
         const size_t vertices = command->getTriangles().vertCount;
@@ -108,7 +109,10 @@ void Renderer::drawBatchedTriangles() {
     _commandBuffer->setIndexBuffer(_indices.data(), _indices.size());
     _commandBuffer->setProgramState(first->getProgramState());
     _commandBuffer->setBlendFunc(first->getBlendType());
-    if (blends(first)) prepareBlendBackground(*first);
+    if (blends(first)) {
+        prepareBlendBackground(*first);
+        ++_backgroundCopies;
+    }
     _commandBuffer->drawElements(_indices.size(), 0);
     ++_drawnBatches;
     _drawnVertices += _verts.size();
@@ -117,7 +121,7 @@ void Renderer::drawBatchedTriangles() {
 
 void Renderer::prepareBlendBackground(const TrianglesCommand& command) {
     // The command's bounding box in world coordinates, which are framebuffer pixels here (the
-    // design size is the frame size).
+    // design size is the frame size; rows counted from the other end when flipped).
     float minX = 9999, maxX = -9999, minY = 9999, maxY = -9999;
     const float* m = command.getModelView().m;
     const TrianglesCommand::Triangles& triangles = command.getTriangles();
@@ -134,8 +138,9 @@ void Renderer::prepareBlendBackground(const TrianglesCommand& command) {
     const int width = static_cast<int>(static_cast<int>(maxX - minX) * 1.5f);
     const int height = static_cast<int>(static_cast<int>(maxY - minY) * 1.5f);
     const int x0 = static_cast<int>((minX + maxX) * 0.5f) - width / 2;
-    const int y0 = static_cast<int>((minY + maxY) * 0.5f) - height / 2;
     const int viewportWidth = static_cast<int>(_viewport.w), viewportHeight = static_cast<int>(_viewport.h);
+    const int worldY0 = static_cast<int>((minY + maxY) * 0.5f) - height / 2;
+    const int y0 = _flippedY ? viewportHeight - (worldY0 + height) : worldY0;
     const int x = std::max(x0, 0);
     const int w = x0 + width > viewportWidth ? viewportWidth - x : width + std::min(x0, 0);
     const int y = std::max(y0, 0);

@@ -49,10 +49,14 @@ public:
     void setViewPort(int x, int y, unsigned int w, unsigned int h);
     const Viewport& getViewport() const { return _viewport; }
     void setDepthTest(bool enabled) { _depthTestEnabled = enabled; }
+    // The director's projection puts world y at framebuffer row (viewport height - y): the
+    // background behind a blending sprite is copied from there.
+    void setFlippedY(bool flipped) { _flippedY = flipped; }
 
-    // Draw calls and vertices of the last render.
+    // Draw calls, vertices and copies of the background behind blending sprites of the last render.
     size_t getDrawnBatches() const { return _drawnBatches; }
     size_t getDrawnVertices() const { return _drawnVertices; }
+    size_t getBackgroundCopies() const { return _backgroundCopies; }
 
     // Null until init.
     backend::CommandBufferGL* getCommandBuffer() const { return _commandBuffer; }
@@ -68,8 +72,10 @@ protected:
     std::vector<uint16_t> _indices;
     Viewport _viewport;
     bool _depthTestEnabled = false;
+    bool _flippedY = false;
     size_t _drawnBatches = 0;
     size_t _drawnVertices = 0;
+    size_t _backgroundCopies = 0;
 };
 
 }  // namespace cocos2d

@@ -134,6 +134,32 @@ TEST_F(BlockStickerTest, RemovingTheStickerGivesThePlainFrameBackAndSettingItAga
     EXPECT_TRUE(harness.errors().errors().empty());
 }
 
+// Once the sticker runs, a frame with its face event makes no texture or buffer on any thread of
+// the share group: the game engine draws into the chain's own output, and everything it draws
+// with was made before.
+TEST_F(BlockStickerTest, SteadyFramesMakeNoTextureOrBuffer) {
+    lumotest::ScopedPublishedFace face(lumotest::canonicalFace(kWidth, kHeight, 100, 60, 220, 200));
+    const std::string path = sticker("events", R"({"type": 2086}, {"type": 10011})",
+                                     std::string(kBlockScript) + "engine.face.onFaceLandmarks = function() end\n");
+    ASSERT_TRUE(lumotest::writePng(path + "/res/block.png", lumotest::solidImage(4, 4, {255, 0, 0, 255})));
+    EffectHarness harness(kWidth, kHeight);
+    harness.engine().setPendant(path.c_str());
+    const GLuint frame = lumotest::uploadTexture(input);
+    lumo::LumoTexture texture(static_cast<int>(frame), kWidth, kHeight, 0);
+    for (int i = 0; i < 4; ++i) harness.engine().render(&texture);
+    const lumotest::GLNames before = lumotest::nextGLNames();
+    for (int i = 0; i < 4; ++i) {
+        lumotest::writeTexture(frame, input);
+        harness.engine().render(&texture);
+    }
+    const lumotest::GLNames after = lumotest::nextGLNames();
+    EXPECT_EQ(after.textures, before.textures + 1);
+    EXPECT_EQ(after.buffers, before.buffers + 1);
+    EXPECT_TRUE(showsTheBlock(lumotest::readTexture(frame, kWidth, kHeight)));
+    harness.engine().removePendant();
+    lumotest::deleteTexture(frame);
+}
+
 TEST_F(BlockStickerTest, DestroyingTheEngineWithAStickerRunningLeavesNoRendererThread) {
     ASSERT_EQ(lumotest::stickerRendererThreads(), 0);
     {

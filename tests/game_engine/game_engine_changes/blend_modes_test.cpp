@@ -109,15 +109,27 @@ Vec4 referenceBlend(int mode, const Vec4& base, Vec4 blend) {
     }
 }
 
+float factor(int name, const Vec4& src, int i) {
+    switch (name) {
+        case GL_ZERO: return 0;
+        case GL_ONE: return 1;
+        case GL_SRC_ALPHA: return src[3];
+        case GL_ONE_MINUS_SRC_ALPHA: return 1 - src[3];
+        case GL_ONE_MINUS_SRC_COLOR: return 1 - src[i];
+        default: ADD_FAILURE() << "no reference for blend factor " << name; return 0;
+    }
+}
+
 // What lands in the framebuffer: the fragment colour clamped as the 8-bit target clamps it, then
-// GL's blending with the sprite's blend function (source alpha, one minus source alpha, as for a
-// texture without premultiplied alpha).
-Rgba expectedPixel(int mode, Rgba behind, Rgba sprite) {
+// GL's blending with the sprite's blend function (by default source alpha, one minus source
+// alpha, as for a texture without premultiplied alpha).
+Rgba expectedPixel(int mode, Rgba behind, Rgba sprite, int srcFactor = GL_SRC_ALPHA,
+                   int dstFactor = GL_ONE_MINUS_SRC_ALPHA) {
     const Vec4 dst = toVec4(behind);
     const Vec4 fragment = referenceBlend(mode, dst, toVec4(sprite));
     const Vec4 src = each([&](int i) { return std::fmin(1.0f, std::fmax(0.0f, fragment[i])); });
     auto byte = [&](int i) {
-        const float out = src[i] * src[3] + dst[i] * (1 - src[3]);
+        const float out = src[i] * factor(srcFactor, src, i) + dst[i] * factor(dstFactor, src, i);
         return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, out)) * 255));
     };
     return Rgba{byte(0), byte(1), byte(2), byte(3)};
@@ -247,6 +259,84 @@ TEST_F(BlendModeTest, ModeZeroIsThePlainSpriteAndOutOfRangeIsRed) {
     EXPECT_EQ(frame.at(240, 120), (Rgba{255, 0, 0, 255}));
 }
 
+// Screen with a blend function that keeps the screened colour (alpha 1) as it is needs no copy of
+// the background: GL's blending screens it. Any other blend function takes the copy; the colours
+// are the formula's either way.
+TEST_F(BlendModeTest, ScreenCopiesTheBackgroundOnlyWhereGLsBlendingCannotScreen) {
+    const struct {
+        const char* name;
+        cocos2d::BlendFunc blend;
+        size_t copies;
+    } cases[] = {
+        {"non-premultiplied", cocos2d::BlendFunc::ALPHA_NON_PREMULTIPLIED, 0},
+        {"premultiplied", cocos2d::BlendFunc::ALPHA_PREMULTIPLIED, 0},
+        {"disabled", cocos2d::BlendFunc::DISABLE, 0},
+        {"additive", {GL_ONE, GL_ONE}, 1},
+        {"kept background", {GL_ZERO, GL_ONE}, 1},
+    };
+    const Rgba sprite{120, 40, 200, 160}, background{60, 120, 90, 255};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setBackground(background);
+        Scene* scene = Scene::create();
+        Sprite* screened = squareSprite(solidTexture(sprite), 6, 160, 120);
+        screened->setBlendFunc(c.blend);
+        scene->addChild(screened);
+        const Image frame = drawFrame(scene);
+        const bool blending = !(c.blend == cocos2d::BlendFunc::DISABLE);
+        expectNear(frame, 160, 120,
+                   blending ? expectedPixel(6, background, sprite, c.blend.src, c.blend.dst)
+                            : expectedPixel(6, background, sprite, GL_ONE, GL_ZERO));
+        EXPECT_EQ(director->getRenderer()->getBackgroundCopies(), c.copies);
+    }
+}
+
+// Each fragment blends with the very pixel behind it: over columns of alternating colours a
+// coordinate that missed by a fraction of a pixel would mix in the neighbouring column.
+TEST_F(BlendModeTest, EachFragmentBlendsWithThePixelBehindIt) {
+    setBackground(kBackground);
+    Image stripes(kWidth, 1);
+    for (int x = 0; x < kWidth; ++x) stripes.set(x, 0, x % 2 ? kDark : Rgba{230, 220, 200, 255});
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(stripes.pixels.data(), stripes.pixels.size(), backend::PixelFormat::RGBA8888,
+                                      kWidth, 1, Size(kWidth, 1)));
+    texture->autorelease();
+    Scene* scene = Scene::create();
+    Sprite* columns = Sprite::createWithTexture(texture);
+    columns->setAnchorPoint(cocos2d::Vec2(0, 0));
+    columns->setScaleY(kHeight);
+    scene->addChild(columns);
+    Sprite* darkened = squareSprite(solidTexture(kSprite), 1, kWidth / 2, kHeight / 2);
+    darkened->setScaleX(kWidth);
+    darkened->setScaleY(kHeight);
+    scene->addChild(darkened);
+
+    const Image frame = drawFrame(scene);
+
+    for (int x = 0; x < kWidth; ++x) expectNear(frame, x, kHeight / 2, expectedPixel(1, stripes.at(x, 0), kSprite));
+}
+
+// Drawn flipped (rows top first), a blending sprite still blends with what is behind it: world y
+// 60 lands in framebuffer row 180, and its background is copied from there.
+TEST_F(BlendModeTest, FlippedTheBackgroundIsCopiedFromWhereTheSpriteLands) {
+    director->setFlippedY(true);
+    setBackground(kBackground);
+    Scene* scene = Scene::create();
+    Sprite* lowerHalf = Sprite::createWithTexture(solidTexture(kDark));
+    lowerHalf->setAnchorPoint(cocos2d::Vec2(0, 0));
+    lowerHalf->setScaleX(kWidth);
+    lowerHalf->setScaleY(kHeight / 2);
+    scene->addChild(lowerHalf);
+    scene->addChild(squareSprite(solidTexture(kSprite), 2, 160, 60));
+
+    const Image frame = drawFrame(scene);
+
+    expectNear(frame, 160, 180, expectedPixel(2, kDark, kSprite));
+    EXPECT_EQ(frame.at(20, 180), kDark);
+    EXPECT_EQ(frame.at(160, 60), kBackground);
+    EXPECT_EQ(director->getRenderer()->getBackgroundCopies(), 1u);
+}
+
 TEST_F(BlendModeTest, OverlappingSpritesEachBlendWithWhatIsBehindThem) {
     // One texture and one blend function: without their modes the renderer would batch the two,
     // and the second would be drawn with the first one's mode and background.
@@ -373,8 +463,11 @@ TEST(BlendModeGoldenTest, TilesOfEveryModeOverThePortrait) {
     ASSERT_TRUE(host.ok());
     lumotest::FrameTarget target(400, 300);
     lumotest::LaunchedDirector director(400, 300);
+    // The game engine opens files inside its search paths only.
+    const std::string portraitPath = lumotest::astronautImagePath();
+    cocos2d::FileUtils::getInstance()->addSearchPath(portraitPath.substr(0, portraitPath.rfind('/')));
     Scene* scene = Scene::create();
-    Sprite* portrait = Sprite::create(lumotest::astronautImagePath());
+    Sprite* portrait = Sprite::create(portraitPath);
     ASSERT_NE(portrait, nullptr);
     portrait->setScale(300.0f / 512);
     portrait->setPosition(200, 150);

@@ -3,12 +3,12 @@
 #include <GLES3/gl3.h>
 
 #include "ai/face/model/FaceTypes.h"
+#include "cocos/renderer/backend/Texture2DGL.h"
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "filters/cocos/renderer/mobile/MobileLuaRenderer.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
-#include "glprograms/base/TextureMeshProgram.h"
 #include "glprograms/virtual_background/ImageMixinProgram.h"
 #include "pendant/CocosInitData.h"
 #include "sticker_host/ILumoEngineHolder.h"
@@ -52,7 +52,6 @@ void CocosFilter::onInit(FilterInitParams* params) {
         return;
     }
     mPendantPath = data->pendantPath;
-    mMeshProgram = makeProgram<TextureMeshProgram>();
     mMixProgram = makeProgram<ImageMixinProgram>();
     mHolder = data->holder;
     mMediaTexture = shareTexture("media");
@@ -63,28 +62,35 @@ void CocosFilter::onInit(FilterInitParams* params) {
 }
 
 std::shared_ptr<LumoTexture> CocosFilter::onRender(filter::RenderParams* params) {
-    if (!mHolder || !mMediaTexture || !params->input || !mRenderer->isInited()) return params->input;
-    bindRenderTarget(*mMediaTexture);
-    glDisable(GL_BLEND);
-    mMeshProgram->setBlendEnable(false);
-    mMeshProgram->draw(*params->input, false);
+    if (!mHolder || !mMediaTexture || !params->input || !mRenderer->isInited() || mRenderer->isSwitchedOff())
+        return params->input;
+    // The script's "media" is this frame's input: the game engine reads the input in its place,
+    // so the frame is not copied.
+    const auto media = static_cast<GLuint>(mMediaTexture->id), frame = static_cast<GLuint>(params->input->id);
+    mRenderer->runWithNextFrame([media, frame] { cocos2d::backend::Texture2DGL::showInstead(media, frame); });
     if (mHasFaceMesh) sendFaces();
     if (mHasSegment && mSegmentTexture) updateSegment(*params);
-    glFinish();
+    // The renderer orders these draws before the game engine reads them.
     return mRenderer->render(params->input, params->output);
 }
 
 void CocosFilter::sendFaces() {
-    auto result = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
-    if (!result) return;
-    FaceRecord records[kMaxScriptFaces];
-    const int count = result->faceCount < 0 ? 0 : std::min(result->faceCount, kMaxScriptFaces);
-    for (int i = 0; i < count; ++i) {
-        const FaceLandmark& face = result->faces[i];
-        records[i] = FaceRecord{face.region.xAngle, face.region.yAngle, face.region.zAngle, face.region.width,
-                                face.region.height, &face.points[0][0], kFaceMeshPointCount};
-    }
-    mRenderer->runOnThread([&] { mHolder->onFaceLandmarks(records, count); });
+    auto published = std::dynamic_pointer_cast<FaceLandmarkResult>(mContext->getOutputData(OutputDataKey_FaceLandmark));
+    if (!published) return;
+    // A copy goes with the task (the records point into it): the face mesh filter may publish
+    // into the one it made again while the renderer's thread reads.
+    auto result = std::make_shared<const FaceLandmarkResult>(*published);
+    std::shared_ptr<ILumoEngineHolder> holder = mHolder;
+    mRenderer->runWithNextFrame([result, holder] {
+        FaceRecord records[kMaxScriptFaces];
+        const int count = result->faceCount < 0 ? 0 : std::min(result->faceCount, kMaxScriptFaces);
+        for (int i = 0; i < count; ++i) {
+            const FaceLandmark& face = result->faces[i];
+            records[i] = FaceRecord{face.region.xAngle, face.region.yAngle, face.region.zAngle, face.region.width,
+                                    face.region.height, &face.points[0][0], kFaceMeshPointCount};
+        }
+        holder->onFaceLandmarks(records, count);
+    });
 }
 
 // Only a mask of this very frame replaces the picture; otherwise "segment" keeps its last one.
@@ -110,7 +116,6 @@ void CocosFilter::updateSegment(const filter::RenderParams& params) {
 void CocosFilter::onDestroy() {
     if (mRenderer) mRenderer->stop();
     // GL objects of the engine render thread, where destroy runs.
-    mMeshProgram.reset();
     mMixProgram.reset();
     mMediaTexture.reset();
     mSegmentTexture.reset();

@@ -2,9 +2,11 @@
 // through a MobileLuaRenderer, and the engine's picture becomes this filter's output.
 // Reads:     the face landmarks (data key 10001) when the sticker lists the face mesh before this
 //            entry; the person mask (10005) of this frame when it lists segmentation before it.
-// Publishes: nothing. To the script: the texture parameters "media" (this frame's input, copied
-//            every frame) and, with segmentation, "segment" (the input with the mask as alpha),
-//            and the face event every frame once a landmark result exists (zero faces included).
+// Publishes: nothing. To the script: the texture parameters "media" (this frame's input: the
+//            game engine reads the input wherever a script shows "media", no copy is made) and,
+//            with segmentation, "segment" (the input with the mask as alpha),
+//            and the face event every frame once a landmark result exists (zero faces included),
+//            handed over with the frame.
 // Order 2000; more than one may exist (only one runs per process, see MobileLuaRenderer.h).
 // Created by the pendant controller with lumo::CocosInitData; without it the filter does nothing
 // and passes frames through. The first two frames after start are the input, unchanged.
@@ -16,7 +18,6 @@
 #include "filters/Filter.h"
 
 class ImageMixinProgram;
-class TextureMeshProgram;
 
 namespace lumo {
 
@@ -51,7 +52,6 @@ private:
     std::shared_ptr<LumoTexture> mSegmentTexture;
     std::shared_ptr<LumoTexture> mMediaTexture;
     std::unique_ptr<ImageMixinProgram> mMixProgram;
-    std::shared_ptr<TextureMeshProgram> mMeshProgram;
     std::shared_ptr<ILumoEngineHolder> mHolder;
 };
 

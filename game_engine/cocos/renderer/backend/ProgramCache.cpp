@@ -33,7 +33,10 @@ ProgramCache::~ProgramCache() {
 ProgramGL* ProgramCache::getBuiltinProgram(ProgramType type) {
     auto found = _cachedPrograms.find(type);
     if (found != _cachedPrograms.end()) return found->second;
-    const char* fragment = type == ProgramType::ETC1 ? etc1_frag : positionTextureColor_frag;
+    const char* fragment = type == ProgramType::ETC1            ? etc1_frag
+                           : type == ProgramType::PLAIN_SPRITE  ? kPlainSpriteFragment
+                           : type == ProgramType::SCREEN_SPRITE ? kScreenSpriteFragment
+                                                                 : positionTextureColor_frag;
     auto* program = new ProgramGL(positionTextureColor_vert, fragment);
     if (!program->isValid()) {
         program->release();

@@ -14,6 +14,8 @@ class ProgramGL;
 enum class ProgramType {
     POSITION_TEXTURE_COLOR,  // sprites
     ETC1,                    // sprites whose alpha comes from a second texture
+    PLAIN_SPRITE,            // sprites in blend mode 0 (BlendShaderSources.h)
+    SCREEN_SPRITE,           // sprites in blend mode 6 that GL's blending screens (BlendShaderSources.h)
 };
 
 class ProgramCache : public Ref {

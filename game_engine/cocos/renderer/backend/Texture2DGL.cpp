@@ -1,6 +1,7 @@
 #include "cocos/renderer/backend/Texture2DGL.h"
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "game_engine_changes/Log.h"
@@ -24,6 +25,12 @@ GLint glAddressMode(SamplerAddressMode mode) {
 }
 
 GLenum glFormat(PixelFormat format) { return format == PixelFormat::RGB888 ? GL_RGB : GL_RGBA; }
+
+// Adopted names shown by other textures (showInstead).
+std::unordered_map<GLuint, GLuint>& shownInstead() {
+    static std::unordered_map<GLuint, GLuint> names;
+    return names;
+}
 
 }  // namespace
 
@@ -112,9 +119,23 @@ bool Texture2DGL::allocateStorage() {
 }
 
 void Texture2DGL::apply(int slot) const {
+    GLuint shown = _texture;
+    if (!_ownsTexture && !shownInstead().empty()) {
+        auto found = shownInstead().find(_texture);
+        if (found != shownInstead().end()) shown = found->second;
+    }
     glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(slot));
-    glBindTexture(GL_TEXTURE_2D, _texture);
+    glBindTexture(GL_TEXTURE_2D, shown);
 }
+
+void Texture2DGL::showInstead(GLuint adopted, GLuint shown) {
+    if (shown)
+        shownInstead()[adopted] = shown;
+    else
+        shownInstead().erase(adopted);
+}
+
+void Texture2DGL::showAllAsThemselves() { shownInstead().clear(); }
 
 Device* Device::getInstance() {
     static Device device;

@@ -42,8 +42,16 @@ public:
     int getWidth() const { return static_cast<int>(_descriptor.width); }
     int getHeight() const { return static_cast<int>(_descriptor.height); }
 
-    // Binds the texture to texture unit `slot`.
+    // Binds the texture to texture unit `slot`: for an adopted name shown instead by another, that
+    // other one.
     void apply(int slot) const;
+
+    // From now on (on the calling thread, the sticker renderer's) every draw that reads the adopted
+    // name `adopted` reads `shown` instead; 0 reads `adopted` again. The effects engine shows each
+    // frame's input this way where a script shows its "media", instead of copying the frame there.
+    static void showInstead(GLuint adopted, GLuint shown);
+    // Every adopted name reads itself again (the director's purge).
+    static void showAllAsThemselves();
 
 private:
     GLuint _texture = 0;

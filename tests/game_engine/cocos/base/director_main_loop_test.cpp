@@ -238,6 +238,29 @@ TEST_F(DirectorMainLoopTest, ConsecutiveSpritesOfOneMaterialShareABatchAndKeepTh
     EXPECT_EQ(frame.at(200, 100), (Rgba{255, kClear.g, kClear.b, 255}));  // red added to the background
 }
 
+// After the first frame the renderer has what it draws with: later frames of a scene of sprites,
+// one of them screened and one blending with a copy of its background, make no GL object.
+TEST_F(DirectorMainLoopTest, SteadyFramesMakeNoGLObject) {
+    Texture2D* red = makeTexture(solidBlocks(1, 1, {{255, 0, 0, 128}}, 1));
+    Scene* scene = Scene::create();
+    for (int mode : {0, 6, 9}) {
+        Sprite* sprite = Sprite::createWithTexture(red);
+        sprite->setScale(40);
+        sprite->setPosition(60 + 60 * (mode % 5), 60);
+        sprite->setQuonBlendMode(mode);
+        scene->addChild(sprite);
+    }
+    drawFrame(scene);
+    const lumotest::GLNames before = lumotest::nextGLNames();
+    for (int frame = 0; frame < 3; ++frame) director->mainLoop(1.0f / 60);
+    const lumotest::GLNames after = lumotest::nextGLNames();
+    EXPECT_EQ(after.textures, before.textures + 1);
+    EXPECT_EQ(after.buffers, before.buffers + 1);
+    EXPECT_EQ(after.framebuffers, before.framebuffers + 1);
+    EXPECT_EQ(after.vertexArrays, before.vertexArrays + 1);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 3u);
+}
+
 TEST_F(DirectorMainLoopTest, BillBoardStaysUprightUnderARotatedParent) {
     const Image halves = solidBlocks(2, 2, {{255, 128, 0, 255}, {0, 128, 255, 255}}, 1);
     Texture2D* texture = makeTexture(halves);

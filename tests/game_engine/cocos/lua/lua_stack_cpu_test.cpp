@@ -1,8 +1,10 @@
 // The Lua stack: script files loaded through the search paths (plain, encrypted with the right
 // and a wrong key, precompiled), the sticker hooks with and without "__G__TRACKBACK__", what the
-// sandbox refuses and what it allows, and the stack height around every call from C++.
+// sandbox refuses and what it allows, the time budget and the C stack limit, and the stack height
+// around every call from C++.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -10,6 +12,7 @@
 #include "cocos/lua/ChunkCipher.h"
 #include "cocos/lua/LuaEngine.h"
 #include "cocos/lua/LuaStack.h"
+#include "cocos/lua/ScriptLimits.h"
 #include "game_engine_changes/LuaChunkKey.h"
 #include "support/GameEngineTestSupport.h"
 
@@ -227,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SandboxCase{"RequireJitUtil", "require 'jit.util'", "module 'jit.util' not found"},
                       SandboxCase{"Jit", "jit.off()", "global 'jit'"},
                       SandboxCase{"PackageLoadlib", "package.loadlib('libc.so.6', 'system')", "field 'loadlib'"},
+                      SandboxCase{"JitOpt", "package.loaded['jit.opt'].start('hotloop=1')", "field 'jit.opt'"},
+                      SandboxCase{"Newproxy", "newproxy(true)", "global 'newproxy'"},
                       SandboxCase{"Debug", "debug.getinfo(1)", "global 'debug'"},
                       SandboxCase{"StringDump", "string.dump(print)", "field 'dump'"},
                       SandboxCase{"RequireParent", "require '../outside'", "not a module name"},
@@ -262,7 +267,11 @@ TEST_F(LuaStackTest, TheSandboxKeepsWhatScriptsNeed) {
                       "local parts = {'return ', '4'}\n"
                       "four = load(function() return table.remove(parts, 1) end)()\n"
                       "co = coroutine.wrap(function() coroutine.yield(bit.band(6, 3)) end)()\n"
-                      "print('sandbox', 'ok')\n"),
+                      "print('sandbox', 'ok')\n"
+                      "named = tostring(setmetatable({}, {__tostring = function() return 'named' end}))\n"
+                      "plain = tostring(12)\n"
+                      "caught, handled = xpcall(function() error('boom', 0) end, function(m) return 'handled ' .. m end)\n"
+                      "passed, a, b = xpcall(function(x, y) return x + y, 'b' end, print, 1, 2)\n"),
               0);
     EXPECT_GT(lua.globalNumber("t"), 0);
     EXPECT_EQ(lua.globalString("d").size(), 4u);
@@ -273,7 +282,68 @@ TEST_F(LuaStackTest, TheSandboxKeepsWhatScriptsNeed) {
     EXPECT_EQ(lua.globalNumber("sum"), 3);
     EXPECT_EQ(lua.globalNumber("four"), 4);
     EXPECT_EQ(lua.globalNumber("co"), 2);
+    EXPECT_EQ(lua.globalString("named"), "named");
+    EXPECT_EQ(lua.globalString("plain"), "12");
+    EXPECT_FALSE(lua.globalBoolean("caught"));
+    EXPECT_EQ(lua.globalString("handled"), "handled boom");
+    EXPECT_TRUE(lua.globalBoolean("passed"));
+    EXPECT_EQ(lua.globalNumber("a"), 3);
+    EXPECT_EQ(lua.globalString("b"), "b");
 }
+
+// What a script's time and C stack limits do to it, with short budgets.
+struct LimitCase {
+    const char* name;
+    const char* script;
+    const char* expectedLog;
+    bool stops;  // the state is stopped for good
+};
+
+std::string limitName(const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; }
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class LuaLimitTest : public LuaStackTest, public ::testing::WithParamInterface<LimitCase> {
+protected:
+    void SetUp() override {
+        LuaStackTest::SetUp();
+        cocos2d::ScriptLimits::setBudgets(std::chrono::milliseconds(100), std::chrono::milliseconds(100));
+    }
+    void TearDown() override {
+        cocos2d::ScriptLimits::setBudgets(std::chrono::milliseconds(2000), std::chrono::milliseconds(500));
+    }
+};
+
+TEST_P(LuaLimitTest, TheScriptFailsAndTheEngineGoesOn) {
+    const LimitCase& c = GetParam();
+    lumotest::StderrCapture log;
+    {
+        StackLevelCheck level(lua.state());
+        EXPECT_EQ(lua.stack()->executeString(c.script), 1);
+    }
+    EXPECT_EQ(lua.stack()->isStopped(), c.stops);
+    // A stopped state runs nothing more; any other runs the next call.
+    EXPECT_EQ(lua.stack()->executeString("after = true"), c.stops ? 1 : 0);
+    EXPECT_EQ(lua.globalBoolean("after"), !c.stops);
+    const std::string written = log.take();
+    EXPECT_NE(written.find(c.expectedLog), std::string::npos) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, LuaLimitTest,
+    ::testing::Values(
+        LimitCase{"EndlessLoop", "while true do end", "ran past its time budget", true},
+        LimitCase{"LoopInAHandler", "function __G__TRACKBACK__() while true do end end\nwhile true do end",
+                  "ran past its time budget", true},
+        LimitCase{"LoopKeptUpByPcall", "while true do pcall(error) end", "ran past its time budget", true},
+        LimitCase{"LoopInACoroutine", "coroutine.wrap(function() while true do end end)()", "ran past its time budget",
+                  true},
+        LimitCase{"ReaderFunctionOfLoad", "load(os.date)", "ran past its time budget", true},
+        LimitCase{"GsubRecursion", "local function f() return (string.gsub('x', 'x', f)) end f()", "C stack overflow",
+                  false},
+        LimitCase{"SortComparatorRecursion",
+                  "local function f(a, b) table.sort({3, 2, 1}, f) return a < b end table.sort({3, 2, 1}, f)",
+                  "C stack overflow", false}),
+    limitName);
 
 TEST_F(LuaStackTest, RequireLoopsAreReported) {
     files.write("src/loop.lua", "require 'loop'\n");

@@ -1,6 +1,8 @@
 // File lookup through the search paths: list order decides, the cache answers repeats until the
-// list changes, and every lookup writes its lines to standard error.
+// list changes, every lookup writes its lines to standard error, and no file outside the search
+// paths is found, whatever links lead there.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "cocos/platform/FileUtils.h"
 #include "support/GameEngineTestSupport.h"
@@ -62,16 +64,63 @@ TEST_F(FileUtilsTest, LookupsWriteTheirLinesAndTheCacheAnswersRepeats) {
                               "INFO : fullPathForFilename load file missing.lua\n");
 }
 
-TEST_F(FileUtilsTest, AbsoluteAndEmptyNamesAndDirectories) {
+TEST_F(FileUtilsTest, EmptyNamesAndDirectoriesAreNotFiles) {
     EXPECT_EQ(fileUtils->fullPathForFilename(""), "");
-    // An absolute path comes back as given, whether or not it exists.
-    EXPECT_EQ(fileUtils->fullPathForFilename("/no/such/file"), "/no/such/file");
-    EXPECT_FALSE(fileUtils->isFileExist("/no/such/file"));
-    EXPECT_TRUE(fileUtils->isFileExist(second + "/only_second.lua"));
-    // A directory is not a file.
     EXPECT_EQ(fileUtils->fullPathForFilename("sub"), "");
     EXPECT_TRUE(fileUtils->getDataFromFile("missing.lua").empty());
 }
+
+// Names as a sticker package may lead to a file: every file found lies, links resolved, inside a
+// search path, and what comes back is its real path.
+struct PlaceCase {
+    const char* name;
+    const char* asked;   // relative to the search paths, or absolute when it starts with "@"
+    const char* found;   // relative to the scratch directory, or "" when nothing is found
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class FileUtilsPlaceTest : public FileUtilsTest, public ::testing::WithParamInterface<PlaceCase> {
+protected:
+    void SetUp() override {
+        FileUtilsTest::SetUp();
+        files.write("outside/secret.lua", "secret");
+        files.write("second_sibling/secret.lua", "secret");
+        link("first/into_second.lua", "second/only_second.lua");
+        link("first/out.lua", "outside/secret.lua");
+        link("first/out_dir", "outside");
+        link("first/sibling.lua", "second_sibling/secret.lua");
+        link("first/dangling.lua", "outside/missing.lua");
+    }
+    void link(const std::string& at, const std::string& target) {
+        ASSERT_EQ(symlink((files.path() + "/" + target).c_str(), (files.path() + "/" + at).c_str()), 0) << at;
+    }
+};
+
+TEST_P(FileUtilsPlaceTest, FindsOnlyFilesInsideTheSearchPaths) {
+    const PlaceCase& c = GetParam();
+    const std::string asked = c.asked[0] == '@' ? files.path() + "/" + (c.asked + 1) : std::string(c.asked);
+    lumotest::StderrCapture log;
+    const std::string found = fileUtils->fullPathForFilename(asked);
+    const std::string written = log.take();
+    EXPECT_EQ(found, *c.found ? files.path() + "/" + c.found : std::string()) << written;
+    EXPECT_EQ(fileUtils->isFileExist(asked), *c.found != 0);
+    EXPECT_EQ(fileUtils->getStringFromFile(asked).empty(), *c.found == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FileUtilsPlaceTest,
+    ::testing::Values(PlaceCase{"Plain", "only_second.lua", "second/only_second.lua"},
+                      PlaceCase{"AbsoluteInside", "@second/sub/nested.png", "second/sub/nested.png"},
+                      PlaceCase{"AbsoluteOutside", "@outside/secret.lua", ""},
+                      PlaceCase{"AbsoluteMissing", "/no/such/file", ""},
+                      PlaceCase{"LinkIntoAnotherSearchPath", "into_second.lua", "second/only_second.lua"},
+                      PlaceCase{"LinkOut", "out.lua", ""},
+                      PlaceCase{"LinkedDirectoryOut", "out_dir/secret.lua", ""},
+                      PlaceCase{"AbsoluteThroughALinkOut", "@first/out.lua", ""},
+                      PlaceCase{"LinkToASiblingWithTheSamePrefix", "sibling.lua", ""},
+                      PlaceCase{"DanglingLink", "dangling.lua", ""}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FileUtilsTest, WritablePathIsKeptWithATrailingSlash) {
     fileUtils->setWritablePath(files.path() + "/cache");

@@ -21,8 +21,12 @@ public:
     virtual void stop() = 0;
     virtual std::shared_ptr<LumoTexture> render(const std::shared_ptr<LumoTexture>& in,
                                                 const std::shared_ptr<LumoTexture>& out) = 0;
-    // Runs `task` on the renderer's thread and returns once it has run.
-    virtual void runOnThread(const std::function<void()>& task) = 0;
+    // Runs `task` on the renderer's thread with the next render, before the game engine's frame,
+    // in the same hand-off (the frame's face event), after the tasks queued before it. A render
+    // that draws nothing drops them.
+    virtual void runWithNextFrame(std::function<void()> task) = 0;
+    // The sticker was switched off (its script stopped): frames pass through from now on.
+    virtual bool isSwitchedOff() = 0;
     virtual ~CocosRenderer() = default;
 };
 
