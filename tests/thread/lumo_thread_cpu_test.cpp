@@ -43,6 +43,7 @@ class HookedThread : public LumoThread {
 public:
     explicit HookedThread(std::shared_ptr<Events> events) : LumoThread("hooked"), mEvents(std::move(events)) {}
     ~HookedThread() override { finishThread(); }
+    using LumoThread::waitForExit;
 
     Signal* startGate = nullptr;
     Signal* exitEntered = nullptr;
@@ -337,6 +338,17 @@ TEST(LumoThread, StartsAgainAfterStoppingItself) {
     thread.stop();
     EXPECT_EQ(thread.getName(), name);
     EXPECT_EQ(events->get(), (std::vector<std::string>{"start", "exit", "start", "exit"}));
+}
+
+TEST(LumoThread, DestroyedAfterItStoppedItself) {
+    auto events = std::make_shared<Events>();
+    auto thread = std::make_unique<HookedThread>(events);
+    thread->start();
+    thread->runOnThread([&] { thread->stop(); });
+    // Its body ends on its own; nobody has joined it before the destructor runs.
+    thread->waitForExit();
+    expectFinishes(launch([&] { thread.reset(); }), "the destructor of a thread that stopped itself");
+    EXPECT_EQ(events->get(), (std::vector<std::string>{"start", "exit"}));
 }
 
 TEST(LumoThread, DestroyingARunningThreadStopsItFirst) {

@@ -86,8 +86,13 @@ void LumoThread::finishThread() {
     State& state = *mState;
     LumoThread* owner = nullptr;
     {
-        std::lock_guard<std::mutex> lock(state.mutex);
-        if (!state.running.load() && !state.bodyAlive) return;
+        std::unique_lock<std::mutex> lock(state.mutex);
+        if (!state.running.load() && !state.bodyAlive) {
+            // A thread that stopped itself has ended its body, but nobody may have joined it yet:
+            // a joinable thread left in the state would end the process when the state goes.
+            if (state.thread.joinable() && !isCurrentThread()) joinEnded(lock, state);
+            return;
+        }
         if (isCurrentThread()) {
             state.running.store(false);
             owner = state.owner;
