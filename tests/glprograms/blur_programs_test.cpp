@@ -142,6 +142,51 @@ INSTANTIATE_TEST_SUITE_P(Radii, GaussianBlurTest, ::testing::Values(1.0f, 2.0f, 
                              return "Radius" + std::to_string(static_cast<int>(info.param));
                          });
 
+// With a region, the region comes out as the whole blur has it, however far the blur reaches
+// (the first pass, which mirrors, drawn over the region's rows upside down), and nothing else
+// of the target is drawn.
+TEST_P(GaussianBlurTest, ARegionComesOutAsInTheWholeBlurAndNothingElseIsDrawn) {
+    lumo::LumoTexture source = canvas->upload(lumotest::noiseImage(40, 30, 9));
+    lumo::LumoTexture other = canvas->upload(lumotest::noiseImage(40, 30, 10));
+    auto program = makeProgram<GaussianBlurProgram>();
+    program->setBlurRadius(GetParam());
+    auto blur = [&](lumo::LumoTexture& from, const lumo::LumoRectangle* region) {
+        lumo::LumoTexture target = canvas->upload(lumotest::solidImage(40, 30, Rgba{1, 2, 3, 4}));
+        canvas->bind(target);
+        program->setTargetTexture(&target);
+        program->setRegion(region);
+        DrawParams params;
+        params.textures = &from;
+        params.viewport = lumo::LumoRectangle(0, 0, 40, 30);
+        program->drawToFrameBuffer(&params, canvas->frameBuffer());
+        return canvas->read(target);
+    };
+    // The intermediate texture holds another picture's blur beforehand, as it does in a chain.
+    auto blurInto = [&](const lumo::LumoRectangle* region) {
+        blur(other, nullptr);
+        return blur(source, region);
+    };
+    const Image whole = blurInto(nullptr);
+    for (const lumo::LumoRectangle& region : {lumo::LumoRectangle(10, 4, 12, 8), lumo::LumoRectangle(0, 20, 7, 10)}) {
+        SCOPED_TRACE(std::to_string(region.x) + "," + std::to_string(region.y));
+        const Image part = blurInto(&region);
+        int inside = 0, wrong = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const bool in = x >= region.x && x < region.x + region.width && y >= region.y && y < region.y + region.height;
+                inside += in ? 1 : 0;
+                if (!(part.at(x, y) == (in ? whole.at(x, y) : Rgba{1, 2, 3, 4}))) ++wrong;
+            }
+        }
+        EXPECT_EQ(inside, region.width * region.height);
+        EXPECT_EQ(wrong, 0);
+    }
+    program->setRegion(nullptr);
+    EXPECT_EQ(lumotest::firstDifference(blurInto(nullptr), whole, 0), "") << "a cleared region blurs everything";
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(log.contains("GLError"));
+}
+
 // One pass mirrors vertically (no matrix in the generated vertex shader); two do not. A target of
 // another size gets an intermediate texture of its own size.
 TEST_F(BlurProgramsTest, OnePassMirrorsAndTheIntermediateFollowsTheTarget) {
