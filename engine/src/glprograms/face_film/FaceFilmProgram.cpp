@@ -3,6 +3,7 @@
 #include <string>
 
 #include "QuonBlendLibrary.h"
+#include "eagl/EAGLContext.h"
 #include "gl/GLUtils.h"
 #include "texture/LumoTexture.h"
 
@@ -30,22 +31,51 @@ const char* const kFilmFragmentMain = R"(
 uniform sampler2D u_src_sampler;
 uniform sampler2D u_dst_sampler;
 uniform float u_alpha;
-uniform int u_effectType;
 varying vec2 v_src_texCoord;
 varying vec2 v_dst_texCoord;
 varying float v_alpha;
 void main() {
     vec4 blendColor = texture2D(u_src_sampler, v_src_texCoord);
     vec4 baseColor = texture2D(u_dst_sampler, v_dst_texCoord);
-    gl_FragColor = quon_blend(baseColor, blendColor, u_effectType);
+    gl_FragColor = quon_blend(baseColor, blendColor, QUON_BLEND_MODE);
 }
 )";
 
+// The mode that stands for every mode the library does not know.
+constexpr int kUnknownMode = 17;
+
+int modeKey(int mode) { return mode >= 0 && mode < kUnknownMode ? mode : kUnknownMode; }
+
 }  // namespace
 
-void FaceFilmProgram::init() {
-    const std::string fragment = std::string("#version 100\n") + kQuonBlendLibrary + kFilmFragmentMain;
-    programHandle = createProgram(kFilmVertex, fragment.c_str());
+FaceFilmProgram::FaceFilmProgram() : ownerContext(eagl::currentContext()) {}
+
+FaceFilmProgram::~FaceFilmProgram() {
+    // The base deletes the program in use; the others go here, on the same terms.
+    if (eagl::currentContext() != ownerContext) return;
+    for (const auto& entry : programs) {
+        if (entry.second >= 0 && entry.second != programHandle) glDeleteProgram(static_cast<GLuint>(entry.second));
+    }
+}
+
+void FaceFilmProgram::init() { useProgramOf(blendType); }
+
+void FaceFilmProgram::useProgramOf(int mode) {
+    const int key = modeKey(mode);
+    auto linked = programs.find(key);
+    if (linked == programs.end()) {
+        const std::string fragment = "#version 100\n#define QUON_BLEND_MODE " + std::to_string(key) + "\n" +
+                                     kQuonBlendLibrary + kFilmFragmentMain;
+        linked = programs.emplace(key, createProgram(kFilmVertex, fragment.c_str())).first;
+    }
+    if (linked->second == programHandle) return;
+    programHandle = linked->second;
+    locationCache.clear();  // the locations were the other program's
+}
+
+int FaceFilmProgram::draw(DrawParams* params) {
+    useProgramOf(blendType);
+    return GLProgram::draw(params);
 }
 
 void FaceFilmProgram::setSrcTexture(lumo::LumoTexture* texture, const float* texCoords) {
@@ -74,7 +104,6 @@ int FaceFilmProgram::onDraw(DrawParams* params) {
     if (params->alphas) bindCoordinate("a_alpha", 1, params->vertexCount, params->alphas);
     LUMO_GL_CHECK("onDraw");
     setUniform1f("u_alpha", params->alpha);
-    setUniform1i("u_effectType", blendType);
     setUniformMatrix4fv("u_vex_matrix", params->matrix ? params->matrix : kIdentityMatrix);
     LUMO_GL_CHECK("onDraw");
     if (params->useIndices && params->indices) {
