@@ -17,7 +17,10 @@
 #include "core/LumoService.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
+#include "support/FaceTestSupport.h"
 #include "support/GLTestSupport.h"
+#include "support/ImageTransforms.h"
+#include "support/PublishedFace.h"
 #include "texture/LumoTexture.h"
 
 namespace lumobench {
@@ -87,6 +90,38 @@ private:
     int mFrameBuffer;
     std::unique_ptr<FullDrawProgram> mProgram;
 };
+
+// The sample portrait as a webcam shows its user in a width x height frame: her head and
+// shoulders (the portrait's top 300 rows) filling the frame's height, so her face is about a
+// fifth of a landscape frame wide.
+constexpr int kWebcamPortraitRows = 300;
+
+inline lumotest::Image webcamPortrait(int width, int height) {
+    const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
+    lumotest::Image top(portrait.width, kWebcamPortraitRows);
+    std::copy(portrait.pixels.begin(), portrait.pixels.begin() + top.pixels.size(), top.pixels.begin());
+    return lumotest::turnedOnCanvas(top, width, height, 0.0, static_cast<double>(height) / kWebcamPortraitRows,
+                                    lumotest::Rgba{96, 104, 112, 255});
+}
+
+// The canonical face mesh over her face in webcamPortrait (where the mesh lies on the portrait,
+// moved with the picture), so face effects run without the models.
+inline lumotest::TestFace webcamPortraitFace(int width, int height) {
+    const lumotest::TestFace onPortrait = lumotest::canonicalPortraitFace();
+    const float* first = onPortrait.landmarks.faces[0].points[0];
+    float x0 = first[0], x1 = first[0], y0 = first[1], y1 = first[1];
+    for (const auto& p : onPortrait.landmarks.faces[0].points) {
+        x0 = std::min(x0, p[0]);
+        x1 = std::max(x1, p[0]);
+        y0 = std::min(y0, p[1]);
+        y1 = std::max(y1, p[1]);
+    }
+    const float scale = static_cast<float>(height) / kWebcamPortraitRows;
+    auto column = [&](float x) { return width * 0.5f + (x - onPortrait.width * 0.5f) * scale; };
+    // Face y counts up from the portrait's last row; rows count down from its first.
+    auto row = [&](float y) { return height * 0.5f + (onPortrait.height - y - kWebcamPortraitRows * 0.5f) * scale; };
+    return lumotest::canonicalFace(width, height, column(x0), row(y1), column(x1), row(y0));
+}
 
 // Per-iteration timings of one quantity, for medians and maxima.
 class Samples {

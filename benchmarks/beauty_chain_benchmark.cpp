@@ -35,7 +35,6 @@
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
 #include "support/GLTestSupport.h"
-#include "support/ImageTransforms.h"
 
 namespace {
 
@@ -146,13 +145,7 @@ void BM_BeautyChainBesideCopy(benchmark::State& state) {
     quon_effects_set_pendant(handle, (data + "/stickers/party").c_str());
     quon_effects_init_env(handle, width, height);
 
-    const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
-    // Her head and shoulders (the top 300 rows) filling the frame's height: a face of about a
-    // fifth of the frame's width, as a webcam sees its user.
-    lumotest::Image top(portrait.width, 300);
-    std::copy(portrait.pixels.begin(), portrait.pixels.begin() + top.pixels.size(), top.pixels.begin());
-    const lumotest::Image picture = lumotest::turnedOnCanvas(top, width, height, 0.0, height / 300.0,
-                                                             lumotest::Rgba{96, 104, 112, 255});
+    const lumotest::Image picture = lumobench::webcamPortrait(width, height);
     const GLuint texture = lumotest::uploadTexture(picture);
     const quon_effects_video_frame_param param{width, height, 2};
     auto frame = [&] {
