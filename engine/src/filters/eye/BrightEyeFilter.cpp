@@ -74,6 +74,8 @@ std::shared_ptr<LumoTexture> BrightEyeFilter::onRender(RenderParams* params) {
             .texels(mOutputTexture.width, mOutputTexture.height, 2.0f * mOutputTexture.width / feathered->width);
     const LumoRectangle featherBox = MaskRegion::ofTexels(brightened, mOutputTexture.width, mOutputTexture.height)
                                          .texels(feathered->width, feathered->height, 2.0f);
+    const LumoRectangle openings =
+        eyes.texels(feathered->width, feathered->height, 1.0f + static_cast<float>(feathered->width) / mask->width);
     glDisable(GL_BLEND);
 
     // The eye openings, white on black, at quarter size (the clear is small; the feather reads
@@ -99,10 +101,7 @@ std::shared_ptr<LumoTexture> BrightEyeFilter::onRender(RenderParams* params) {
     mFeatherProgram->setColors(1.0f, 0.0f);
     mFeatherProgram->setRadius(featherRadius(face->points[kEyeOuterCorner][0] - face->points[kEyeInnerCorner][0],
                                              static_cast<float>(params->input->width)));
-    {
-        ScopedScissor scissor(featherBox);
-        mFeatherProgram->draw(&featherDraw);
-    }
+    featherInside(*mFeatherProgram, &featherDraw, openings, featherBox);
     mask.reset();
 
     bindOutputTexture();

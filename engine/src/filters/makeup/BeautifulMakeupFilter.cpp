@@ -327,16 +327,17 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTextur
     const float* right = face->points[kMouthRightCorner];
     const float radius =
         lipFeatherRadius(std::hypot(right[0] - left[0], right[1] - left[1]) * static_cast<float>(w) / width);
-    const LumoRectangle blurred =
+    const MaskRegion lipsRegion =
         MaskRegion::aroundClipPoints(&vertices[0][0], mLipTriangles.data(), static_cast<int>(mLipTriangles.size()))
-            .mirroredY()
-            .texels(w, h, mBlurProgram->reach() + 1.0f);
+            .mirroredY();
+    const LumoRectangle blurred = lipsRegion.texels(w, h, mBlurProgram->reach() + 1.0f);
     const LumoRectangle featherBox = grownBox(blurred, static_cast<float>(mBlurProgram->reach()), w, h);
+    const LumoRectangle filledBox = lipsRegion.texels(w, h, 1.0f);
     glDisable(GL_BLEND);
 
     bindRenderTarget(*lips);
     {
-        ScopedScissor scissor(grownBox(featherBox, radius + 1.0f, w, h));
+        ScopedScissor scissor(grownBox(filledBox, radius + 1.0f, w, h));
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         DrawParams fill = meshDraw(&vertices[0][0], kFaceMeshPointCount, &mLipTriangles, *lips);
@@ -351,10 +352,7 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTextur
     feather.viewport.setFromTexture(*mask);
     mFeatherProgram->setColors(1.0f, 0.0f);
     mFeatherProgram->setRadius(radius);
-    {
-        ScopedScissor scissor(featherBox);
-        mFeatherProgram->draw(&feather);
-    }
+    featherInside(*mFeatherProgram, &feather, filledBox, featherBox);
 
     // In place: the blur's first pass goes through a texture of its own.
     LumoTexture soft;

@@ -75,10 +75,11 @@ std::shared_ptr<LumoTexture> TeethWhiteningFilter::onRender(RenderParams* params
     // each over what the passes after it read (the blur reaches a few texels out, the feather
     // its radius in).
     const int w = mask->width, h = mask->height;
-    const LumoRectangle whitened =
-        MaskRegion::aroundClipPoints(&vertices[0][0], 12).mirroredY().texels(w, h, mBlurProgram->reach() + 1.0f);
+    const MaskRegion mouth = MaskRegion::aroundClipPoints(&vertices[0][0], 12).mirroredY();
+    const LumoRectangle whitened = mouth.texels(w, h, mBlurProgram->reach() + 1.0f);
     const LumoRectangle featherBox = grownBox(whitened, static_cast<float>(mBlurProgram->reach()), w, h);
-    const LumoRectangle maskBox = grownBox(featherBox, kFeatherRadius + 1.0f, w, h);
+    const LumoRectangle opening = mouth.texels(w, h, 1.0f);
+    const LumoRectangle maskBox = grownBox(opening, kFeatherRadius + 1.0f, w, h);
     glDisable(GL_BLEND);
 
     // The mouth opening, white on black.
@@ -105,10 +106,7 @@ std::shared_ptr<LumoTexture> TeethWhiteningFilter::onRender(RenderParams* params
     featherDraw.viewport = maskDraw.viewport;
     mFeatherProgram->setColors(1.0f, 0.0f);
     mFeatherProgram->setRadius(kFeatherRadius);
-    {
-        ScopedScissor scissor(featherBox);
-        mFeatherProgram->draw(&featherDraw);
-    }
+    featherInside(*mFeatherProgram, &featherDraw, opening, featherBox);
     LumoTexture featheredSource;
     featheredSource.copyTextureInfo(*feathered);
     DrawParams blurDraw;
