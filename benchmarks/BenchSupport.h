@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -139,10 +140,20 @@ private:
     std::vector<double> mValues;
 };
 
+// Milliseconds of processor time the whole process has spent (every thread: llvmpipe's
+// rasteriser threads draw what the render thread submits). Under load a frame waits longer for
+// its threads, but the work they do stays much the same.
+inline double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Renders `frame` through `effect`, through `plain` (the same chain without the effect) and copies
 // it once, alternately for the benchmark's iterations, after a few warming frames. Sets the
 // counters frame_ms, frame_max_ms, plain_ms and copy_ms (medians, and the effect's maximum), ratio
-// = frame / copy and effect_copies = (frame - plain) / copy.
+// = frame / copy and effect_copies = (frame - plain) / copy; and the same two in processor time
+// (cpu_ratio, cpu_effect_copies: totals over the iterations), which a loaded machine moves less.
 inline void timeBesideCopy(benchmark::State& state, lumo::LumoEngine& effect, lumo::LumoEngine& plain,
                            CopyPass& copy, lumo::LumoTexture& frame) {
     for (int i = 0; i < 5; ++i) {  // warm the pools and the programs
@@ -150,14 +161,21 @@ inline void timeBesideCopy(benchmark::State& state, lumo::LumoEngine& effect, lu
         plain.render(&frame);
     }
     Samples effectMs, plainMs, copyMs;
+    double effectCpu = 0, plainCpu = 0, copyCpu = 0;
     for (auto _ : state) {
+        double cpu = processCpuMs();
         auto start = Clock::now();
         effect.render(&frame);
         effectMs.add(msSince(start));
+        effectCpu += processCpuMs() - cpu;
+        cpu = processCpuMs();
         start = Clock::now();
         plain.render(&frame);
         plainMs.add(msSince(start));
+        plainCpu += processCpuMs() - cpu;
+        cpu = processCpuMs();
         copyMs.add(copy.timeMs());
+        copyCpu += processCpuMs() - cpu;
         state.SetIterationTime(effectMs.last() / 1000.0);
     }
     state.counters["frame_ms"] = effectMs.median();
@@ -166,6 +184,8 @@ inline void timeBesideCopy(benchmark::State& state, lumo::LumoEngine& effect, lu
     state.counters["copy_ms"] = copyMs.median();
     state.counters["ratio"] = effectMs.median() / copyMs.median();
     state.counters["effect_copies"] = (effectMs.median() - plainMs.median()) / copyMs.median();
+    state.counters["cpu_ratio"] = effectCpu / copyCpu;
+    state.counters["cpu_effect_copies"] = (effectCpu - plainCpu) / copyCpu;
 }
 
 }  // namespace lumobench
