@@ -4,9 +4,24 @@
 #include "glprograms/blur/PlainQuad.h"
 #include "glprograms/shaders/ShaderTable.h"
 
+#include <string>
+
+namespace {
+int linkFor(int radius) {
+    const std::string fragment = withConstant(getShader("shaders/guided/guided_ab_average.frag"), "uRadius", radius);
+    return createProgram(getShader("shaders/guided/guided.vertex"), fragment.c_str());
+}
+}  // namespace
+
+GuidedResultProgram::~GuidedResultProgram() { programHandle = -1; }  // the variants delete their programs
+
 void GuidedResultProgram::init() {
-    programHandle = createProgram(getShader("shaders/guided/guided.vertex"),
-                                  getShader("shaders/guided/guided_ab_average.frag"));
+    variants.use(radius, [this] { return linkFor(radius); }, &programHandle, &locationCache);
+}
+
+int GuidedResultProgram::draw(DrawParams* params) {
+    init();
+    return GLProgram::draw(params);
 }
 
 void GuidedResultProgram::drawResult(lumo::LumoTexture* statistics, lumo::LumoTexture* texture, GuidedParams guided,

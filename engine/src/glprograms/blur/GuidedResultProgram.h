@@ -1,6 +1,7 @@
 // Guided filter, result: from the box statistics (mean Y, mean Y^2) of yyTexture, per tap
 // a = var / (var + delta) and b = mean (1 - a), averaged over 2 radius + 1 horizontal taps; the
-// source's luminance becomes a Y + b, its chroma kept. Plain quad, not mirrored.
+// source's luminance becomes a Y + b, its chroma kept. Plain quad, not mirrored. Linked once per
+// radius drawn with.
 #pragma once
 
 #include "gl/GLProgram.h"
@@ -9,7 +10,9 @@
 
 class GuidedResultProgram : public GLProgram {
 public:
+    ~GuidedResultProgram() override;
     void init() override;
+    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
     // Into the bound frame buffer, viewport (0, 0, width, height).
@@ -21,4 +24,5 @@ private:
     lumo::LumoTexture* source = nullptr;     // not owned
     int radius = 0;
     float delta = 0;
+    ProgramVariants variants;  // one per radius, its taps unrolled
 };

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "QuonBlendLibrary.h"
-#include "eagl/EAGLContext.h"
 #include "gl/GLUtils.h"
 #include "texture/LumoTexture.h"
 
@@ -48,29 +47,20 @@ int modeKey(int mode) { return mode >= 0 && mode < kUnknownMode ? mode : kUnknow
 
 }  // namespace
 
-FaceFilmProgram::FaceFilmProgram() : ownerContext(eagl::currentContext()) {}
-
-FaceFilmProgram::~FaceFilmProgram() {
-    // The base deletes the program in use; the others go here, on the same terms.
-    if (eagl::currentContext() != ownerContext) return;
-    for (const auto& entry : programs) {
-        if (entry.second >= 0 && entry.second != programHandle) glDeleteProgram(static_cast<GLuint>(entry.second));
-    }
-}
+FaceFilmProgram::~FaceFilmProgram() { programHandle = -1; }  // the variants delete their programs
 
 void FaceFilmProgram::init() { useProgramOf(blendType); }
 
 void FaceFilmProgram::useProgramOf(int mode) {
     const int key = modeKey(mode);
-    auto linked = programs.find(key);
-    if (linked == programs.end()) {
-        const std::string fragment = "#version 100\n#define QUON_BLEND_MODE " + std::to_string(key) + "\n" +
-                                     kQuonBlendLibrary + kFilmFragmentMain;
-        linked = programs.emplace(key, createProgram(kFilmVertex, fragment.c_str())).first;
-    }
-    if (linked->second == programHandle) return;
-    programHandle = linked->second;
-    locationCache.clear();  // the locations were the other program's
+    variants.use(
+        key,
+        [key] {
+            const std::string fragment = "#version 100\n#define QUON_BLEND_MODE " + std::to_string(key) + "\n" +
+                                         kQuonBlendLibrary + kFilmFragmentMain;
+            return createProgram(kFilmVertex, fragment.c_str());
+        },
+        &programHandle, &locationCache);
 }
 
 int FaceFilmProgram::draw(DrawParams* params) {

@@ -15,17 +15,11 @@
 // masked (llvmpipe, many mobile GPUs), a fixed mode only its own.
 #pragma once
 
-#include <map>
-
 #include "gl/GLProgram.h"
-
-namespace eagl {
-struct Context;
-}
+#include "glprograms/base/ProgramVariants.h"
 
 class FaceFilmProgram : public GLProgram {
 public:
-    FaceFilmProgram();
     ~FaceFilmProgram() override;
     void init() override;
     int draw(DrawParams* params) override;
@@ -41,9 +35,7 @@ private:
     lumo::LumoTexture* dstTexture = nullptr;
     const float* dstTexCoords = nullptr;
     int blendType = 0;
-    // Linked programs by mode (every mode outside 0-16 draws red and shares one), the one in use
-    // among them; made on the context current at construction, where they are deleted.
+    // Every mode outside 0-16 draws red and shares one program.
     void useProgramOf(int mode);
-    std::map<int, int> programs;
-    eagl::Context* ownerContext = nullptr;
+    ProgramVariants variants;
 };
