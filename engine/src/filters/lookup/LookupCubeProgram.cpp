@@ -47,17 +47,11 @@ LookupCubeProgram::LookupCubeProgram() : ownerContext(eagl::currentContext()) {}
 LookupCubeProgram::~LookupCubeProgram() {
     if (eagl::currentContext() != ownerContext) return;
     dropCube();
-    if (texelSampler) glDeleteSamplers(1, &texelSampler);
 }
 
 void LookupCubeProgram::init() {
     programHandle = createProgram(kCubeVertex, kCubeFragment);
-    glGenSamplers(1, &texelSampler);
-    glSamplerParameteri(texelSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glSamplerParameteri(texelSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glSamplerParameteri(texelSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(texelSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    LUMO_GL_CHECK("LookupCubeProgram::init");
+    texelSampler = std::make_unique<TexelSampler>();
 }
 
 bool LookupCubeProgram::makeCube(const lumo::LumoTexture& table, int width, int squaresPerLine) {
@@ -109,14 +103,14 @@ int LookupCubeProgram::onDraw(DrawParams* params) {
     bindStandardQuad(kMirrorMatrix);
     bindTexture2D("uTexture", static_cast<GLuint>(source.id), 0);
     const bool oneToOne = params->viewport.width == source.width && params->viewport.height == source.height;
-    if (oneToOne) glBindSampler(0, texelSampler);
+    if (oneToOne) texelSampler->bind(0);
     bindTexture("lookupCube", cube, GL_TEXTURE_3D, 1);
     setUniform1f("cubeSide", static_cast<float>(side));
     setUniform1i("hasSkin", skinTexture ? 1 : 0);
     if (skinTexture) bindTexture2D("skinTexture", static_cast<GLuint>(skinTexture->id), 2);
     setUniform1f("intensity", intensity);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (oneToOne) glBindSampler(0, 0);
+    if (oneToOne) TexelSampler::unbind(0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_3D, 0);
     glActiveTexture(GL_TEXTURE0);

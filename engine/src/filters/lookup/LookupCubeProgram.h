@@ -6,7 +6,10 @@
 // intensity, the optional skin texture, the source's alpha kept).
 #pragma once
 
+#include <memory>
+
 #include "gl/GLProgram.h"
+#include "glprograms/base/TexelSampler.h"
 #include "texture/LumoTexture.h"
 
 namespace eagl {
@@ -37,6 +40,6 @@ private:
     float intensity = 0.0f;
     lumo::LumoTexture* skinTexture = nullptr;
     // Reads the frame texel by texel where the draw lays it over the target one to one.
-    GLuint texelSampler = 0;
+    std::unique_ptr<TexelSampler> texelSampler;
     eagl::Context* ownerContext = nullptr;
 };
