@@ -5,7 +5,11 @@
 // Beside it one bare full-frame copy pass, timed alternately in the same loop.
 //
 // Counters: frame_ms (median of quon_effects_process_texture), frame_max_ms, copy_ms (median of
-// the copy) and ratio = frame / copy.
+// the copy) and ratio = frame / copy, cpu_ratio the same in processor time (the frame's includes
+// writing the picture into the texture, the model runs' worker threads and the sticker's); per
+// timed frame, what the GL object counter saw inside
+// quon_effects_process_texture (support/GLObjectCounter.h): gl_names (objects made),
+// gl_texture_storage (textures given storage), gl_buffer_storage and gl_finish.
 //
 // Each filter's share of the frame is printed after the run, from a second set of frames in which
 // a log sink finishes the GL work at every filter's start and finish lines (the engine logs both
@@ -34,6 +38,7 @@
 #include "quon_effects.h"
 #include "support/AITestSupport.h"
 #include "support/FaceTestSupport.h"
+#include "support/GLObjectCounter.h"
 #include "support/GLTestSupport.h"
 
 namespace {
@@ -148,27 +153,48 @@ void BM_BeautyChainBesideCopy(benchmark::State& state) {
     const lumotest::Image picture = lumobench::webcamPortrait(width, height);
     const GLuint texture = lumotest::uploadTexture(picture);
     const quon_effects_video_frame_param param{width, height, 2};
+    // What the frames since the warming ones made, inside quon_effects_process_texture.
+    int64_t names = 0, textureStorage = 0, bufferStorage = 0, finishes = 0;
     auto frame = [&] {
         lumotest::writeTexture(texture, picture);
         glFinish();
+        const lumotest::GLObjectCounts before = lumotest::glObjectCounts();
         const Clock::time_point start = Clock::now();
         quon_effects_process_texture(handle, static_cast<int>(texture), param);
-        return msSince(start);
+        const double ms = msSince(start);
+        const lumotest::GLObjectCounts made = lumotest::glObjectCounts() - before;
+        names += made.namesMade();
+        textureStorage += made.textureStorage;
+        bufferStorage += made.bufferStorage;
+        finishes += made.finishes;
+        return ms;
     };
     lumobench::CopyPass copy(texture, width, height);
 
     // Warm: the models loaded, the face found and tracked, the masks settled.
     for (int i = 0; i < 10; ++i) frame();
+    names = textureStorage = bufferStorage = finishes = 0;
     lumobench::Samples frameMs, copyMs;
+    double frameCpu = 0, copyCpu = 0;
     for (auto _ : state) {
+        double cpu = lumobench::processCpuMs();
         frameMs.add(frame());
+        frameCpu += lumobench::processCpuMs() - cpu;
+        cpu = lumobench::processCpuMs();
         copyMs.add(copy.timeMs());
+        copyCpu += lumobench::processCpuMs() - cpu;
         state.SetIterationTime(frameMs.last() / 1000.0);
     }
     state.counters["frame_ms"] = frameMs.median();
     state.counters["frame_max_ms"] = frameMs.max();
     state.counters["copy_ms"] = copyMs.median();
     state.counters["ratio"] = frameMs.median() / copyMs.median();
+    state.counters["cpu_ratio"] = frameCpu / copyCpu;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["gl_names"] = static_cast<double>(names) / n;
+    state.counters["gl_texture_storage"] = static_cast<double>(textureStorage) / n;
+    state.counters["gl_buffer_storage"] = static_cast<double>(bufferStorage) / n;
+    state.counters["gl_finish"] = static_cast<double>(finishes) / n;
 
     const int profiled = 20;
     double profiledMs = 0;
