@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -154,15 +155,19 @@ inline double processCpuMs() {
 // counters frame_ms, frame_max_ms, plain_ms and copy_ms (medians, and the effect's maximum), ratio
 // = frame / copy and effect_copies = (frame - plain) / copy; and the same two in processor time
 // (cpu_ratio, cpu_effect_copies: totals over the iterations), which a loaded machine moves less.
+// `beforeFrame`, when given, runs before each of the effect's frames (to move a clock on, say).
 inline void timeBesideCopy(benchmark::State& state, lumo::LumoEngine& effect, lumo::LumoEngine& plain,
-                           CopyPass& copy, lumo::LumoTexture& frame) {
+                           CopyPass& copy, lumo::LumoTexture& frame,
+                           const std::function<void()>& beforeFrame = nullptr) {
     for (int i = 0; i < 5; ++i) {  // warm the pools and the programs
+        if (beforeFrame) beforeFrame();
         effect.render(&frame);
         plain.render(&frame);
     }
     Samples effectMs, plainMs, copyMs;
     double effectCpu = 0, plainCpu = 0, copyCpu = 0;
     for (auto _ : state) {
+        if (beforeFrame) beforeFrame();
         double cpu = processCpuMs();
         auto start = Clock::now();
         effect.render(&frame);
