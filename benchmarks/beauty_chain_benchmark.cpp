@@ -37,6 +37,7 @@
 #include "EffectsManager.h"
 #include "quon_effects.h"
 #include "support/AITestSupport.h"
+#include "support/BeautyChain.h"
 #include "support/FaceTestSupport.h"
 #include "support/GLObjectCounter.h"
 #include "support/GLTestSupport.h"
@@ -100,10 +101,9 @@ void printShares(const std::map<std::string, double>& filterMs, double frameMs, 
 
 void BM_BeautyChainBesideCopy(benchmark::State& state) {
     const int width = 1280, height = 720;
-    const std::string models = lumotest::realModelsDir();
-    const std::string face = models + "/FaceDetection", segmentation = models + "/SegmentationLandscape";
-    if (!std::filesystem::exists(face) || !std::filesystem::exists(segmentation)) {
-        state.SkipWithError(("skipped: no real models in " + models).c_str());
+    std::string why;
+    if (!lumotest::setBeautyChainModels("SegmentationLandscape", &why)) {
+        state.SkipWithError(("skipped: " + why).c_str());
         return;
     }
     EffectsManager::getInstance();  // made first: it makes itself the log sink
@@ -116,37 +116,10 @@ void BM_BeautyChainBesideCopy(benchmark::State& state) {
     lumo::ILog* previousLog = lumo::getService()->getLog();
     lumo::getService()->setLog(&times);
 
-    const char* modelPaths[] = {face.c_str(), segmentation.c_str()};
-    quon_effects_set_models(modelPaths, 2);
-    const std::string data = QUON_BENCH_DATA_DIR;
-    std::vector<std::string> resources;
-    for (const auto& entry : std::filesystem::directory_iterator(data + "/resources")) {
-        resources.push_back(entry.path().string());
-    }
-    std::vector<const char*> resourcePaths;
-    for (const std::string& path : resources) resourcePaths.push_back(path.c_str());
-    quon_effects_set_resources(resourcePaths.data(), static_cast<int>(resourcePaths.size()));
-
     quon_effects_handle handle = nullptr;
     quon_effects_create(&handle);
-    quon_effects_smooth_param smooth{70};
-    quon_effects_set_smooth_param(handle, &smooth);
-    quon_effects_enable_smooth(handle, true);
-    quon_effects_whiten_param whiten{60};
-    quon_effects_set_whiten_param(handle, &whiten);
-    quon_effects_enable_whiten(handle, true);
-    quon_effects_face_lifting_param lift{50};
-    quon_effects_set_face_lifting_param(handle, &lift);
-    quon_effects_enable_face_lifting(handle, true);
-    quon_effects_big_eyes_param eyes{40};
-    quon_effects_set_big_eyes_param(handle, &eyes);
-    quon_effects_enable_big_eyes(handle, true);
-    quon_effects_filter_param filter{80};
-    quon_effects_set_filter_param(handle, &filter);
-    quon_effects_set_filter(handle, (data + "/filters/warm").c_str());
-    quon_effects_enable_portrait_segmentation(handle, true);
-    quon_effects_set_portrait_segmentation_background_path(handle, (data + "/backgrounds/hills.png").c_str(), 1);
-    quon_effects_enable_portrait_segmentation_background(handle, true);
+    lumotest::turnOnBeautyChain(handle);
+    const std::string data = QUON_BENCH_DATA_DIR;
     quon_effects_set_pendant(handle, (data + "/stickers/party").c_str());
     quon_effects_init_env(handle, width, height);
 

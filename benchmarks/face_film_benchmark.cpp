@@ -61,15 +61,10 @@ void BM_FaceFilmBesideCopy(benchmark::State& state) {
     lumotest::MemoryFileIO files;
     if (type == lumo::FilterType_FaceFilm) {
         std::string why;
-        const std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(&why);
-        if (models.empty()) {
+        if (!lumotest::addRealFaceModels(&settings, &why)) {
             state.SkipWithError(why.c_str());
             return;
         }
-        lumo::FilterModelSettings faceModels;
-        faceModels.setFilterType(lumo::FilterType_FaceMesh);
-        faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
-        settings.setFilterModelSettings(&faceModels, 1);
         const std::string normalFace = kCommonPath + "/res/normal_face.png";
         files.files[normalFace] = lumotest::readFileBytes(normalFace);
     }

@@ -38,18 +38,13 @@ void BM_MakeupBesideCopy(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
+    lumo::LumoServiceSettings settings;
+    settings.setCommonPath(kCommonPath.c_str());
     std::string why;
-    const std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(&why);
-    if (models.empty()) {
+    if (!lumotest::addRealFaceModels(&settings, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
-    lumo::LumoServiceSettings settings;
-    settings.setCommonPath(kCommonPath.c_str());
-    lumo::FilterModelSettings faceModels;
-    faceModels.setFilterType(lumo::FilterType_FaceMesh);
-    faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
-    settings.setFilterModelSettings(&faceModels, 1);
     lumotest::ScopedServiceSettings scopedSettings(settings);
 
     lumotest::MemoryFileIO files;

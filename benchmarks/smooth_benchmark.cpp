@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "BenchSupport.h"
 #include "EffectsManager.h"
@@ -41,17 +40,10 @@ void BM_SmoothBesideCopy(benchmark::State& state) {
     }
     lumo::LumoServiceSettings settings;
     settings.setPerformance(state.range(0) == 1);
-    if (realFaces) {
-        std::string why;
-        const std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(&why);
-        if (models.empty()) {
-            state.SkipWithError(why.c_str());
-            return;
-        }
-        lumo::FilterModelSettings faceModels;
-        faceModels.setFilterType(lumo::FilterType_FaceMesh);
-        faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
-        settings.setFilterModelSettings(&faceModels, 1);
+    std::string why;
+    if (realFaces && !lumotest::addRealFaceModels(&settings, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
     }
     lumotest::ScopedServiceSettings scopedSettings(settings);
     std::unique_ptr<lumotest::ScopedPublishedFace> face;

@@ -19,6 +19,7 @@
 #include "filters/segment_filter/BackgroundFilter.h"
 #include "quon_effects.h"
 #include "support/AITestSupport.h"
+#include "support/BeautyChain.h"
 #include "support/FaceTestSupport.h"
 #include "support/GLObjectCounter.h"
 #include "support/GLTestSupport.h"
@@ -32,7 +33,7 @@ const std::string kData = LUMO_SOURCE_DIR "/examples/data";
 constexpr int kSettleFrames = 8;
 constexpr int kCountedFrames = 6;
 
-// What `frames` frames of `frame` make, after kSettleFrames of them.
+// What kCountedFrames calls of `frame` make, after kSettleFrames of them.
 lumotest::GLObjectCounts madeBySteadyFrames(const std::function<void()>& frame) {
     for (int i = 0; i < kSettleFrames; ++i) frame();
     const lumotest::GLObjectCounts before = lumotest::glObjectCounts();
@@ -108,51 +109,24 @@ TEST_F(SteadyFrameTest, TheChainOnAPublishedFaceMakesNoGLObjects) {
 int gFacesSeen = 0;
 void onFaces(void*, quon_effects_face_detection_result*, int count) { gFacesSeen = count; }
 
-// The chain of the beauty chain benchmark without its sticker, with eyes, teeth and the rose
-// makeup, through the C functions on the portrait, the real models finding her face.
+// The beauty chain without its sticker, with eyes, teeth and the rose makeup, through the C
+// functions on the portrait, the real models finding her face.
 TEST_F(SteadyFrameTest, TheChainThroughTheCFunctionsMakesNoGLObjects) {
     std::string why;
-    if (lumotest::realFaceModelSettings(&why).empty()) GTEST_SKIP() << "real models absent: " << why;
-    const std::string face = lumotest::realModelsDir() + "/FaceDetection";
-    const std::string segmentation = lumotest::realModelsDir() + "/Segmentation";
-    const char* models[] = {face.c_str(), segmentation.c_str()};
-    quon_effects_set_models(models, 2);
-    const std::vector<std::string> resources = {kData + "/resources/whitening", kData + "/resources/teeth_whitening",
-                                                kData + "/resources/common"};
-    std::vector<const char*> resourcePaths;
-    for (const std::string& path : resources) resourcePaths.push_back(path.c_str());
-    quon_effects_set_resources(resourcePaths.data(), static_cast<int>(resourcePaths.size()));
-
+    if (!lumotest::setBeautyChainModels("Segmentation", &why)) GTEST_SKIP() << why;
     const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
     quon_effects_handle handle = nullptr;
     quon_effects_create(&handle);
     ASSERT_NE(handle, nullptr);
     quon_register_face_detection_callback(handle, onFaces);
     quon_effects_enable_face_detection(handle, true);
-    quon_effects_smooth_param smooth{70};
-    quon_effects_set_smooth_param(handle, &smooth);
-    quon_effects_enable_smooth(handle, true);
-    quon_effects_whiten_param whiten{60};
-    quon_effects_set_whiten_param(handle, &whiten);
-    quon_effects_enable_whiten(handle, true);
-    quon_effects_face_lifting_param lift{50};
-    quon_effects_set_face_lifting_param(handle, &lift);
-    quon_effects_enable_face_lifting(handle, true);
-    quon_effects_big_eyes_param eyes{40};
-    quon_effects_set_big_eyes_param(handle, &eyes);
-    quon_effects_enable_big_eyes(handle, true);
+    lumotest::turnOnBeautyChain(handle);
     quon_effects_eyes_brightening_param bright{80};
     quon_effects_set_eyes_brightening_param(handle, &bright);
     quon_effects_enable_eyes_brightening(handle, true);
     quon_effects_teeth_whitening_param teeth{80};
     quon_effects_set_teeth_whitening_param(handle, &teeth);
     quon_effects_enable_teeth_whitening(handle, true);
-    quon_effects_filter_param filter{80};
-    quon_effects_set_filter_param(handle, &filter);
-    quon_effects_set_filter(handle, (kData + "/filters/warm").c_str());
-    quon_effects_enable_portrait_segmentation(handle, true);
-    quon_effects_set_portrait_segmentation_background_path(handle, (kData + "/backgrounds/hills.png").c_str(), 1);
-    quon_effects_enable_portrait_segmentation_background(handle, true);
     quon_effects_init_env(handle, portrait.width, portrait.height);
     lumo::IFilterRef* ref = nullptr;
     auto instance = EffectsManager::getInstance()->findInstance(handle);
