@@ -16,14 +16,16 @@ int linkFor(int radius, bool vertical) {
 
 AverageProgram::~AverageProgram() { programHandle = -1; }  // the variants delete their programs
 
-void AverageProgram::init() {
+void AverageProgram::init() { useVariant(); }
+
+void AverageProgram::useVariant() {
     const bool vertical = direction == kVertical;
     variants.use(radius * 2 + (vertical ? 1 : 0), [this, vertical] { return linkFor(radius, vertical); },
                  &programHandle, &locationCache);
 }
 
 int AverageProgram::draw(DrawParams* params) {
-    init();
+    useVariant();
     return GLProgram::draw(params);
 }
 

@@ -27,5 +27,6 @@ private:
     lumo::LumoTexture* source = nullptr;  // not owned
     int direction = 0;
     int radius = 0;
+    void useVariant();  // the program of the radius (and direction) drawn with
     ProgramVariants variants;  // one per radius and direction, its taps unrolled
 };

@@ -15,12 +15,12 @@ int linkFor(int radius) {
 
 GuidedResultProgram::~GuidedResultProgram() { programHandle = -1; }  // the variants delete their programs
 
-void GuidedResultProgram::init() {
-    variants.use(radius, [this] { return linkFor(radius); }, &programHandle, &locationCache);
-}
+void GuidedResultProgram::init() { useVariant(); }
+
+void GuidedResultProgram::useVariant() { variants.use(radius, [this] { return linkFor(radius); }, &programHandle, &locationCache); }
 
 int GuidedResultProgram::draw(DrawParams* params) {
-    init();
+    useVariant();
     return GLProgram::draw(params);
 }
 

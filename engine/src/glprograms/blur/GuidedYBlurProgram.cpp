@@ -15,12 +15,12 @@ int linkFor(int radius) {
 
 GuidedYBlurProgram::~GuidedYBlurProgram() { programHandle = -1; }  // the variants delete their programs
 
-void GuidedYBlurProgram::init() {
-    variants.use(radius, [this] { return linkFor(radius); }, &programHandle, &locationCache);
-}
+void GuidedYBlurProgram::init() { useVariant(); }
+
+void GuidedYBlurProgram::useVariant() { variants.use(radius, [this] { return linkFor(radius); }, &programHandle, &locationCache); }
 
 int GuidedYBlurProgram::draw(DrawParams* params) {
-    init();
+    useVariant();
     return GLProgram::draw(params);
 }
 

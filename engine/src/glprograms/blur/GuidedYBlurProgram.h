@@ -26,5 +26,6 @@ private:
     lumo::LumoTexture* source = nullptr;  // not owned
     int radius = 0;
     float delta = 0;
+    void useVariant();  // the program of the radius drawn with
     ProgramVariants variants;  // one per radius, its taps unrolled
 };
