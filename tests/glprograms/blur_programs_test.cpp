@@ -455,6 +455,50 @@ TEST_F(BlurProgramsTest, GuidedStatisticsAndResultMatchTheirReferences) {
 }
 
 // The three guided passes in the filter's order return a flat patch as it was.
+// Drawn into two targets at once, the result pass also gives what the high pass program makes of
+// the source against that result; the result itself stays as it is alone.
+TEST_F(BlurProgramsTest, GuidedResultWithTheHighPassMatchesTheTwoPasses) {
+    const Image input = lumotest::noiseImage(32, 20, 21);
+    Image statImage = lumotest::noiseImage(8, 5, 22);
+    for (int i = 0; i < 40; ++i) {  // mean Y^2 near (mean Y)^2: variances small and large
+        uint8_t* p = &statImage.pixels[i * 4];
+        const float mean = p[0] / 255.0f;
+        p[1] = static_cast<uint8_t>(std::min(255L, std::lround(mean * mean * 255.0f) + (p[1] % 40)));
+    }
+    lumo::LumoTexture source = canvas->upload(input);
+    lumo::LumoTexture stats = canvas->upload(statImage);
+    GuidedResultProgram result;
+    result.init();
+    ASSERT_TRUE(result.drawsHighPass(3)) << "Mesa draws to two targets from these shaders";
+
+    lumo::LumoTexture alone = canvas->target(16, 10);
+    result.drawResult(&stats, &source, {3, 0.012f}, 16, 10);
+    lumo::LumoTexture separate = canvas->target(16, 10);
+    HighPassProgram highPass;
+    highPass.init();
+    std::vector<lumo::LumoTexture> pair = {source, alone};
+    DrawParams params;
+    params.textures = pair.data();
+    params.textureCount = 2;
+    params.viewport = lumo::LumoRectangle(0, 0, 16, 10);
+    highPass.draw(&params);
+
+    lumo::LumoTexture together = canvas->target(16, 10);
+    lumo::LumoTexture second = canvas->upload(Image(16, 10));
+    canvas->bind(together);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, static_cast<GLuint>(second.id), 0);
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, both);
+    result.drawResult(&stats, &source, {3, 0.012f}, 16, 10, true);
+    const GLenum first = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &first);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+
+    EXPECT_EQ(lumotest::firstDifference(canvas->read(together), canvas->read(alone), 0), "");
+    EXPECT_EQ(lumotest::firstDifference(canvas->read(second), canvas->read(separate), 1), "");
+    EXPECT_FALSE(log.contains("GLError"));
+}
+
 TEST_F(BlurProgramsTest, GuidedTrioReturnsAFlatPatch) {
     for (Rgba colour : {Rgba{200, 150, 120, 255}, Rgba{30, 40, 50, 255}, Rgba{255, 255, 255, 255}}) {
         const Image flat = lumotest::solidImage(16, 12, colour);

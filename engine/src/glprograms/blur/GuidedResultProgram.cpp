@@ -7,8 +7,9 @@
 #include <string>
 
 namespace {
-int linkFor(int radius) {
-    const std::string fragment = withConstant(getShader("shaders/guided/guided_ab_average.frag"), "uRadius", radius);
+int linkFor(int radius, bool highPass) {
+    std::string fragment = withConstant(getShader("shaders/guided/guided_ab_average.frag"), "uRadius", radius);
+    if (highPass) fragment.insert(fragment.find('\n') + 1, "#define GUIDED_HIGH_PASS 1\n");
     return createProgram(getShader("shaders/guided/guided.vertex"), fragment.c_str());
 }
 }  // namespace
@@ -17,7 +18,14 @@ GuidedResultProgram::~GuidedResultProgram() { programHandle = -1; }  // the vari
 
 void GuidedResultProgram::init() { useVariant(); }
 
-void GuidedResultProgram::useVariant() { variants.use(radius, [this] { return linkFor(radius); }, &programHandle, &locationCache); }
+void GuidedResultProgram::useVariant() {
+    variants.use(radius * 2 + (highPass ? 1 : 0), [this] { return linkFor(radius, highPass); }, &programHandle,
+                 &locationCache);
+}
+
+bool GuidedResultProgram::drawsHighPass(int withRadius) {
+    return variants.programFor(withRadius * 2 + 1, [withRadius] { return linkFor(withRadius, true); }) >= 0;
+}
 
 int GuidedResultProgram::draw(DrawParams* params) {
     useVariant();
@@ -25,7 +33,8 @@ int GuidedResultProgram::draw(DrawParams* params) {
 }
 
 void GuidedResultProgram::drawResult(lumo::LumoTexture* statistics, lumo::LumoTexture* texture, GuidedParams guided,
-                                     int width, int height) {
+                                     int width, int height, bool withHighPass) {
+    highPass = withHighPass;
     yyTexture = statistics;
     source = texture;
     radius = guided.radius;

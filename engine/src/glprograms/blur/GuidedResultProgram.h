@@ -15,15 +15,21 @@ public:
     int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
-    // Into the bound frame buffer, viewport (0, 0, width, height).
+    // Into the bound frame buffer, viewport (0, 0, width, height). With `withHighPass`, the
+    // frame buffer's second colour target (its draw buffers set to both) also receives what
+    // HighPassProgram makes of the source and the result, when drawsHighPass(radius).
     void drawResult(lumo::LumoTexture* yyTexture, lumo::LumoTexture* source, GuidedParams params, int width,
-                    int height);
+                    int height, bool withHighPass = false);
+    // Whether this GL draws the high pass with the result of `radius` (GL_EXT_draw_buffers in
+    // shaders).
+    bool drawsHighPass(int radius);
 
 private:
     lumo::LumoTexture* yyTexture = nullptr;  // not owned
     lumo::LumoTexture* source = nullptr;     // not owned
     int radius = 0;
     float delta = 0;
-    void useVariant();  // the program of the radius drawn with
+    bool highPass = false;
+    void useVariant();  // the program of the radius (and high pass) drawn with
     ProgramVariants variants;  // one per radius, its taps unrolled
 };
