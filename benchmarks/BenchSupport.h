@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -17,7 +19,10 @@
 #include "core/LumoService.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
+#include "support/FaceTestSupport.h"
 #include "support/GLTestSupport.h"
+#include "support/ImageTransforms.h"
+#include "support/PublishedFace.h"
 #include "texture/LumoTexture.h"
 
 namespace lumobench {
@@ -88,6 +93,38 @@ private:
     std::unique_ptr<FullDrawProgram> mProgram;
 };
 
+// The sample portrait as a webcam shows its user in a width x height frame: her head and
+// shoulders (the portrait's top 300 rows) filling the frame's height, so her face is about a
+// fifth of a landscape frame wide.
+constexpr int kWebcamPortraitRows = 300;
+
+inline lumotest::Image webcamPortrait(int width, int height) {
+    const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
+    lumotest::Image top(portrait.width, kWebcamPortraitRows);
+    std::copy(portrait.pixels.begin(), portrait.pixels.begin() + top.pixels.size(), top.pixels.begin());
+    return lumotest::turnedOnCanvas(top, width, height, 0.0, static_cast<double>(height) / kWebcamPortraitRows,
+                                    lumotest::Rgba{96, 104, 112, 255});
+}
+
+// The canonical face mesh over her face in webcamPortrait (where the mesh lies on the portrait,
+// moved with the picture), so face effects run without the models.
+inline lumotest::TestFace webcamPortraitFace(int width, int height) {
+    const lumotest::TestFace onPortrait = lumotest::canonicalPortraitFace();
+    const float* first = onPortrait.landmarks.faces[0].points[0];
+    float x0 = first[0], x1 = first[0], y0 = first[1], y1 = first[1];
+    for (const auto& p : onPortrait.landmarks.faces[0].points) {
+        x0 = std::min(x0, p[0]);
+        x1 = std::max(x1, p[0]);
+        y0 = std::min(y0, p[1]);
+        y1 = std::max(y1, p[1]);
+    }
+    const float scale = static_cast<float>(height) / kWebcamPortraitRows;
+    auto column = [&](float x) { return width * 0.5f + (x - onPortrait.width * 0.5f) * scale; };
+    // Face y counts up from the portrait's last row; rows count down from its first.
+    auto row = [&](float y) { return height * 0.5f + (onPortrait.height - y - kWebcamPortraitRows * 0.5f) * scale; };
+    return lumotest::canonicalFace(width, height, column(x0), row(y1), column(x1), row(y0));
+}
+
 // Per-iteration timings of one quantity, for medians and maxima.
 class Samples {
 public:
@@ -104,25 +141,46 @@ private:
     std::vector<double> mValues;
 };
 
+// Milliseconds of processor time the whole process has spent (every thread: llvmpipe's
+// rasteriser threads draw what the render thread submits). Under load a frame waits longer for
+// its threads, but the work they do stays much the same.
+inline double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Renders `frame` through `effect`, through `plain` (the same chain without the effect) and copies
 // it once, alternately for the benchmark's iterations, after a few warming frames. Sets the
 // counters frame_ms, frame_max_ms, plain_ms and copy_ms (medians, and the effect's maximum), ratio
-// = frame / copy and effect_copies = (frame - plain) / copy.
+// = frame / copy and effect_copies = (frame - plain) / copy; and the same two in processor time
+// (cpu_ratio, cpu_effect_copies: totals over the iterations), which a loaded machine moves less.
+// `beforeFrame`, when given, runs before each of the effect's frames (to move a clock on, say).
 inline void timeBesideCopy(benchmark::State& state, lumo::LumoEngine& effect, lumo::LumoEngine& plain,
-                           CopyPass& copy, lumo::LumoTexture& frame) {
+                           CopyPass& copy, lumo::LumoTexture& frame,
+                           const std::function<void()>& beforeFrame = nullptr) {
     for (int i = 0; i < 5; ++i) {  // warm the pools and the programs
+        if (beforeFrame) beforeFrame();
         effect.render(&frame);
         plain.render(&frame);
     }
     Samples effectMs, plainMs, copyMs;
+    double effectCpu = 0, plainCpu = 0, copyCpu = 0;
     for (auto _ : state) {
+        if (beforeFrame) beforeFrame();
+        double cpu = processCpuMs();
         auto start = Clock::now();
         effect.render(&frame);
         effectMs.add(msSince(start));
+        effectCpu += processCpuMs() - cpu;
+        cpu = processCpuMs();
         start = Clock::now();
         plain.render(&frame);
         plainMs.add(msSince(start));
+        plainCpu += processCpuMs() - cpu;
+        cpu = processCpuMs();
         copyMs.add(copy.timeMs());
+        copyCpu += processCpuMs() - cpu;
         state.SetIterationTime(effectMs.last() / 1000.0);
     }
     state.counters["frame_ms"] = effectMs.median();
@@ -131,6 +189,8 @@ inline void timeBesideCopy(benchmark::State& state, lumo::LumoEngine& effect, lu
     state.counters["copy_ms"] = copyMs.median();
     state.counters["ratio"] = effectMs.median() / copyMs.median();
     state.counters["effect_copies"] = (effectMs.median() - plainMs.median()) / copyMs.median();
+    state.counters["cpu_ratio"] = effectCpu / copyCpu;
+    state.counters["cpu_effect_copies"] = (effectCpu - plainCpu) / copyCpu;
 }
 
 }  // namespace lumobench

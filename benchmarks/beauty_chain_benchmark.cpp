@@ -5,7 +5,11 @@
 // Beside it one bare full-frame copy pass, timed alternately in the same loop.
 //
 // Counters: frame_ms (median of quon_effects_process_texture), frame_max_ms, copy_ms (median of
-// the copy) and ratio = frame / copy.
+// the copy) and ratio = frame / copy, cpu_ratio the same in processor time (the frame's includes
+// writing the picture into the texture, the model runs' worker threads and the sticker's); per
+// timed frame, what the GL object counter saw inside
+// quon_effects_process_texture (support/GLObjectCounter.h): gl_names (objects made),
+// gl_texture_storage (textures given storage), gl_buffer_storage and gl_finish.
 //
 // Each filter's share of the frame is printed after the run, from a second set of frames in which
 // a log sink finishes the GL work at every filter's start and finish lines (the engine logs both
@@ -33,9 +37,10 @@
 #include "EffectsManager.h"
 #include "quon_effects.h"
 #include "support/AITestSupport.h"
+#include "support/BeautyChain.h"
 #include "support/FaceTestSupport.h"
+#include "support/GLObjectCounter.h"
 #include "support/GLTestSupport.h"
-#include "support/ImageTransforms.h"
 
 namespace {
 
@@ -96,10 +101,9 @@ void printShares(const std::map<std::string, double>& filterMs, double frameMs, 
 
 void BM_BeautyChainBesideCopy(benchmark::State& state) {
     const int width = 1280, height = 720;
-    const std::string models = lumotest::realModelsDir();
-    const std::string face = models + "/FaceDetection", segmentation = models + "/SegmentationLandscape";
-    if (!std::filesystem::exists(face) || !std::filesystem::exists(segmentation)) {
-        state.SkipWithError(("skipped: no real models in " + models).c_str());
+    std::string why;
+    if (!lumotest::setBeautyChainModels("SegmentationLandscape", &why)) {
+        state.SkipWithError(("skipped: " + why).c_str());
         return;
     }
     EffectsManager::getInstance();  // made first: it makes itself the log sink
@@ -112,70 +116,58 @@ void BM_BeautyChainBesideCopy(benchmark::State& state) {
     lumo::ILog* previousLog = lumo::getService()->getLog();
     lumo::getService()->setLog(&times);
 
-    const char* modelPaths[] = {face.c_str(), segmentation.c_str()};
-    quon_effects_set_models(modelPaths, 2);
-    const std::string data = QUON_BENCH_DATA_DIR;
-    std::vector<std::string> resources;
-    for (const auto& entry : std::filesystem::directory_iterator(data + "/resources")) {
-        resources.push_back(entry.path().string());
-    }
-    std::vector<const char*> resourcePaths;
-    for (const std::string& path : resources) resourcePaths.push_back(path.c_str());
-    quon_effects_set_resources(resourcePaths.data(), static_cast<int>(resourcePaths.size()));
-
     quon_effects_handle handle = nullptr;
     quon_effects_create(&handle);
-    quon_effects_smooth_param smooth{70};
-    quon_effects_set_smooth_param(handle, &smooth);
-    quon_effects_enable_smooth(handle, true);
-    quon_effects_whiten_param whiten{60};
-    quon_effects_set_whiten_param(handle, &whiten);
-    quon_effects_enable_whiten(handle, true);
-    quon_effects_face_lifting_param lift{50};
-    quon_effects_set_face_lifting_param(handle, &lift);
-    quon_effects_enable_face_lifting(handle, true);
-    quon_effects_big_eyes_param eyes{40};
-    quon_effects_set_big_eyes_param(handle, &eyes);
-    quon_effects_enable_big_eyes(handle, true);
-    quon_effects_filter_param filter{80};
-    quon_effects_set_filter_param(handle, &filter);
-    quon_effects_set_filter(handle, (data + "/filters/warm").c_str());
-    quon_effects_enable_portrait_segmentation(handle, true);
-    quon_effects_set_portrait_segmentation_background_path(handle, (data + "/backgrounds/hills.png").c_str(), 1);
-    quon_effects_enable_portrait_segmentation_background(handle, true);
+    lumotest::turnOnBeautyChain(handle);
+    const std::string data = QUON_BENCH_DATA_DIR;
     quon_effects_set_pendant(handle, (data + "/stickers/party").c_str());
     quon_effects_init_env(handle, width, height);
 
-    const lumotest::Image portrait = lumotest::loadPng(lumotest::astronautImagePath());
-    // Her head and shoulders (the top 300 rows) filling the frame's height: a face of about a
-    // fifth of the frame's width, as a webcam sees its user.
-    lumotest::Image top(portrait.width, 300);
-    std::copy(portrait.pixels.begin(), portrait.pixels.begin() + top.pixels.size(), top.pixels.begin());
-    const lumotest::Image picture = lumotest::turnedOnCanvas(top, width, height, 0.0, height / 300.0,
-                                                             lumotest::Rgba{96, 104, 112, 255});
+    const lumotest::Image picture = lumobench::webcamPortrait(width, height);
     const GLuint texture = lumotest::uploadTexture(picture);
     const quon_effects_video_frame_param param{width, height, 2};
+    // What the frames since the warming ones made, inside quon_effects_process_texture.
+    int64_t names = 0, textureStorage = 0, bufferStorage = 0, finishes = 0;
     auto frame = [&] {
         lumotest::writeTexture(texture, picture);
         glFinish();
+        const lumotest::GLObjectCounts before = lumotest::glObjectCounts();
         const Clock::time_point start = Clock::now();
         quon_effects_process_texture(handle, static_cast<int>(texture), param);
-        return msSince(start);
+        const double ms = msSince(start);
+        const lumotest::GLObjectCounts made = lumotest::glObjectCounts() - before;
+        names += made.namesMade();
+        textureStorage += made.textureStorage;
+        bufferStorage += made.bufferStorage;
+        finishes += made.finishes;
+        return ms;
     };
     lumobench::CopyPass copy(texture, width, height);
 
     // Warm: the models loaded, the face found and tracked, the masks settled.
     for (int i = 0; i < 10; ++i) frame();
+    names = textureStorage = bufferStorage = finishes = 0;
     lumobench::Samples frameMs, copyMs;
+    double frameCpu = 0, copyCpu = 0;
     for (auto _ : state) {
+        double cpu = lumobench::processCpuMs();
         frameMs.add(frame());
+        frameCpu += lumobench::processCpuMs() - cpu;
+        cpu = lumobench::processCpuMs();
         copyMs.add(copy.timeMs());
+        copyCpu += lumobench::processCpuMs() - cpu;
         state.SetIterationTime(frameMs.last() / 1000.0);
     }
     state.counters["frame_ms"] = frameMs.median();
     state.counters["frame_max_ms"] = frameMs.max();
     state.counters["copy_ms"] = copyMs.median();
     state.counters["ratio"] = frameMs.median() / copyMs.median();
+    state.counters["cpu_ratio"] = frameCpu / copyCpu;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["gl_names"] = static_cast<double>(names) / n;
+    state.counters["gl_texture_storage"] = static_cast<double>(textureStorage) / n;
+    state.counters["gl_buffer_storage"] = static_cast<double>(bufferStorage) / n;
+    state.counters["gl_finish"] = static_cast<double>(finishes) / n;
 
     const int profiled = 20;
     double profiledMs = 0;

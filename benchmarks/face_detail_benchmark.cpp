@@ -1,15 +1,16 @@
-// Sharpening (one 3x3 convolution pass over the frame), eye brightening over a published face (a
-// quarter-size mask, a half-size feather and one pass whose 25 taps run only inside the mask) and
-// teeth whitening over the same face with its mouth open (a full-size mask, its feather, a
-// two-pass blur and the table pass) at 1280 x 720, each intensity 100: an engine frame with the
-// effect, the same frame without it and a bare copy, timed alternately (lumobench::timeBesideCopy).
+// Sharpening (one 3x3 convolution pass over the frame), eye brightening (a quarter-size mask, a
+// half-size feather and the 25-tap pass, each around the eyes alone, over a copy of the frame)
+// and teeth whitening with the mouth open (a full-size mask, its feather, a two-pass blur and
+// the table pass, each around the mouth alone, over a copy) at 1280 x 720, each intensity 100, on
+// the portrait as a webcam shows her with the canonical mesh published over her face: an engine
+// frame with the effect, the same frame without it and a bare copy, timed alternately
+// (lumobench::timeBesideCopy). Aim for eyes and teeth: effect_copies <= 2.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
 #include "EffectsManager.h"
 #include "filters/lookup/LookupFilter.h"
 #include "support/GoldenImage.h"
-#include "support/PublishedFace.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ void BM_SharpenEyesTeethBesideCopy(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
-    lumotest::TestFace testFace =
-        lumotest::canonicalFace(kWidth, kHeight, kWidth * 0.4f, kHeight * 0.2f, kWidth * 0.6f, kHeight * 0.75f);
+    lumotest::TestFace testFace = lumobench::webcamPortraitFace(kWidth, kHeight);
     lumotest::openMouth(&testFace, 20);
     lumotest::ScopedPublishedFace face(testFace);
-    GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(kWidth, kHeight));
+    GLuint input = lumotest::uploadTexture(lumobench::webcamPortrait(kWidth, kHeight));
     {
         lumobench::CopyPass copy(input, kWidth, kHeight);
         lumotest::EffectHarness effect(kWidth, kHeight), plain(kWidth, kHeight);

@@ -1,11 +1,13 @@
 // The makeup filter: one engine frame with the rose package (lip, cheek and both eyeliners, every
-// part at full strength) over a published face, beside the same engine frame without it and one
+// part at full strength) on the portrait as a webcam shows her, with the canonical mesh published
+// over her face, beside the same engine frame without it and one
 // bare full-frame copy pass, timed alternately in the same loop. The normal face is measured with
 // the real face models; without them the benchmark is skipped.
 //
 // Counters (lumobench::timeBesideCopy): effect_copies is what the makeup adds in full-frame
-// copies: every frame the layers are redrawn (two at full size), the lip mask drawn, feathered
-// and blurred at half size, each layer carried onto the face, and the result drawn over the frame.
+// copies: every frame the layers are redrawn around the normal face, the lip mask drawn,
+// feathered and blurred at half size around the lips, each layer carried onto the face and the
+// result drawn over a copy of the frame around the face. Aim: effect_copies <= 4.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -36,18 +38,13 @@ void BM_MakeupBesideCopy(benchmark::State& state) {
         state.SkipWithError("no GL context");
         return;
     }
+    lumo::LumoServiceSettings settings;
+    settings.setCommonPath(kCommonPath.c_str());
     std::string why;
-    const std::vector<lumo::ModelSetting> models = lumotest::realFaceModelSettings(&why);
-    if (models.empty()) {
+    if (!lumotest::addRealFaceModels(&settings, &why)) {
         state.SkipWithError(why.c_str());
         return;
     }
-    lumo::LumoServiceSettings settings;
-    settings.setCommonPath(kCommonPath.c_str());
-    lumo::FilterModelSettings faceModels;
-    faceModels.setFilterType(lumo::FilterType_FaceMesh);
-    faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
-    settings.setFilterModelSettings(&faceModels, 1);
     lumotest::ScopedServiceSettings scopedSettings(settings);
 
     lumotest::MemoryFileIO files;
@@ -57,13 +54,11 @@ void BM_MakeupBesideCopy(benchmark::State& state) {
     }
     lumotest::ScopedFileIO scopedFiles(&files);
 
-    // A face over a third of the frame's height, as a webcam shows one.
-    lumotest::TestFace testFace =
-        lumotest::canonicalFace(width, height, width * 0.4f, height * 0.3f, width * 0.6f, height * 0.7f);
+    lumotest::TestFace testFace = lumobench::webcamPortraitFace(width, height);
     testFace.landmarks.faces[0].score = 20.0f;
     lumotest::ScopedPublishedFace face(testFace);
 
-    GLuint input = lumotest::uploadTexture(lumotest::quadrantPattern(width, height));
+    GLuint input = lumotest::uploadTexture(lumobench::webcamPortrait(width, height));
     lumobench::CopyPass copy(input, width, height);
 
     lumo::LumoEngine makeup;

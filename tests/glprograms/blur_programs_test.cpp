@@ -142,6 +142,51 @@ INSTANTIATE_TEST_SUITE_P(Radii, GaussianBlurTest, ::testing::Values(1.0f, 2.0f, 
                              return "Radius" + std::to_string(static_cast<int>(info.param));
                          });
 
+// With a region, the region comes out as the whole blur has it, however far the blur reaches
+// (the first pass, which mirrors, drawn over the region's rows upside down), and nothing else
+// of the target is drawn.
+TEST_P(GaussianBlurTest, ARegionComesOutAsInTheWholeBlurAndNothingElseIsDrawn) {
+    lumo::LumoTexture source = canvas->upload(lumotest::noiseImage(40, 30, 9));
+    lumo::LumoTexture other = canvas->upload(lumotest::noiseImage(40, 30, 10));
+    auto program = makeProgram<GaussianBlurProgram>();
+    program->setBlurRadius(GetParam());
+    auto blur = [&](lumo::LumoTexture& from, const lumo::LumoRectangle* region) {
+        lumo::LumoTexture target = canvas->upload(lumotest::solidImage(40, 30, Rgba{1, 2, 3, 4}));
+        canvas->bind(target);
+        program->setTargetTexture(&target);
+        program->setRegion(region);
+        DrawParams params;
+        params.textures = &from;
+        params.viewport = lumo::LumoRectangle(0, 0, 40, 30);
+        program->drawToFrameBuffer(&params, canvas->frameBuffer());
+        return canvas->read(target);
+    };
+    // The intermediate texture holds another picture's blur beforehand, as it does in a chain.
+    auto blurInto = [&](const lumo::LumoRectangle* region) {
+        blur(other, nullptr);
+        return blur(source, region);
+    };
+    const Image whole = blurInto(nullptr);
+    for (const lumo::LumoRectangle& region : {lumo::LumoRectangle(10, 4, 12, 8), lumo::LumoRectangle(0, 20, 7, 10)}) {
+        SCOPED_TRACE(std::to_string(region.x) + "," + std::to_string(region.y));
+        const Image part = blurInto(&region);
+        int inside = 0, wrong = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const bool in = x >= region.x && x < region.x + region.width && y >= region.y && y < region.y + region.height;
+                inside += in ? 1 : 0;
+                if (!(part.at(x, y) == (in ? whole.at(x, y) : Rgba{1, 2, 3, 4}))) ++wrong;
+            }
+        }
+        EXPECT_EQ(inside, region.width * region.height);
+        EXPECT_EQ(wrong, 0);
+    }
+    program->setRegion(nullptr);
+    EXPECT_EQ(lumotest::firstDifference(blurInto(nullptr), whole, 0), "") << "a cleared region blurs everything";
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    EXPECT_FALSE(log.contains("GLError"));
+}
+
 // One pass mirrors vertically (no matrix in the generated vertex shader); two do not. A target of
 // another size gets an intermediate texture of its own size.
 TEST_F(BlurProgramsTest, OnePassMirrorsAndTheIntermediateFollowsTheTarget) {
@@ -410,6 +455,50 @@ TEST_F(BlurProgramsTest, GuidedStatisticsAndResultMatchTheirReferences) {
 }
 
 // The three guided passes in the filter's order return a flat patch as it was.
+// Drawn into two targets at once, the result pass also gives what the high pass program makes of
+// the source against that result; the result itself stays as it is alone.
+TEST_F(BlurProgramsTest, GuidedResultWithTheHighPassMatchesTheTwoPasses) {
+    const Image input = lumotest::noiseImage(32, 20, 21);
+    Image statImage = lumotest::noiseImage(8, 5, 22);
+    for (int i = 0; i < 40; ++i) {  // mean Y^2 near (mean Y)^2: variances small and large
+        uint8_t* p = &statImage.pixels[i * 4];
+        const float mean = p[0] / 255.0f;
+        p[1] = static_cast<uint8_t>(std::min(255L, std::lround(mean * mean * 255.0f) + (p[1] % 40)));
+    }
+    lumo::LumoTexture source = canvas->upload(input);
+    lumo::LumoTexture stats = canvas->upload(statImage);
+    GuidedResultProgram result;
+    result.init();
+    ASSERT_TRUE(result.drawsHighPass(3)) << "Mesa draws to two targets from these shaders";
+
+    lumo::LumoTexture alone = canvas->target(16, 10);
+    result.drawResult(&stats, &source, {3, 0.012f}, 16, 10);
+    lumo::LumoTexture separate = canvas->target(16, 10);
+    HighPassProgram highPass;
+    highPass.init();
+    std::vector<lumo::LumoTexture> pair = {source, alone};
+    DrawParams params;
+    params.textures = pair.data();
+    params.textureCount = 2;
+    params.viewport = lumo::LumoRectangle(0, 0, 16, 10);
+    highPass.draw(&params);
+
+    lumo::LumoTexture together = canvas->target(16, 10);
+    lumo::LumoTexture second = canvas->upload(Image(16, 10));
+    canvas->bind(together);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, static_cast<GLuint>(second.id), 0);
+    const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, both);
+    result.drawResult(&stats, &source, {3, 0.012f}, 16, 10, true);
+    const GLenum first = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &first);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+
+    EXPECT_EQ(lumotest::firstDifference(canvas->read(together), canvas->read(alone), 0), "");
+    EXPECT_EQ(lumotest::firstDifference(canvas->read(second), canvas->read(separate), 1), "");
+    EXPECT_FALSE(log.contains("GLError"));
+}
+
 TEST_F(BlurProgramsTest, GuidedTrioReturnsAFlatPatch) {
     for (Rgba colour : {Rgba{200, 150, 120, 255}, Rgba{30, 40, 50, 255}, Rgba{255, 255, 255, 255}}) {
         const Image flat = lumotest::solidImage(16, 12, colour);

@@ -150,6 +150,37 @@ TEST_F(MaskProgramsTest, FeatherPassesTheOtherColourThrough) {
     EXPECT_EQ(lumotest::firstDifference(canvas.read(target), mask, 0), "");
 }
 
+// Feathering only over the mask's box, the rest of the box cleared, gives the whole feather
+// there and leaves everything outside the box as it was.
+TEST_F(MaskProgramsTest, FeatherInsideItsBoxMatchesTheWholeFeather) {
+    Image mask = lumotest::solidImage(60, 50, grey(0));
+    for (int y = 10; y < 30; ++y)
+        for (int x = 12; x < 40; ++x) mask.set(x, y, grey(255));
+    MaskFeatherProgram program(6.0f, 1.0f, 0.0f);
+    program.init();
+    lumo::LumoTexture source = canvas.upload(mask);
+    DrawParams params;
+    params.textures = &source;
+    params.viewport = lumo::LumoRectangle(0, 0, 60, 50);
+    lumo::LumoTexture whole = canvas.target(60, 50);
+    program.draw(&params);
+    const Image expected = canvas.read(whole);
+    lumo::LumoTexture part = canvas.upload(lumotest::solidImage(60, 50, Rgba{9, 8, 7, 6}));
+    canvas.bind(part);
+    const lumo::LumoRectangle box(4, 2, 50, 40);
+    featherInside(program, &params, lumo::LumoRectangle(12, 10, 28, 20), box);
+    const Image out = canvas.read(part);
+    int wrong = 0;
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const bool in = x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height;
+            if (!(out.at(x, y) == (in ? expected.at(x, y) : Rgba{9, 8, 7, 6}))) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
 TEST_F(MaskProgramsTest, MaskTextureBlendsThroughTheMaskOrTakesTheDestination) {
     const Image src = lumotest::noiseImage(16, 12, 31);
     const Image dst = lumotest::noiseImage(16, 12, 37);

@@ -46,6 +46,16 @@ std::vector<lumo::ModelSetting> realFaceModelSettings(std::string* why) {
     return realModelSettings("FaceDetection", 3, why);
 }
 
+bool addRealFaceModels(lumo::LumoServiceSettings* settings, std::string* why) {
+    const std::vector<lumo::ModelSetting> models = realFaceModelSettings(why);
+    if (models.empty()) return false;
+    lumo::FilterModelSettings faceModels;
+    faceModels.setFilterType(lumo::FilterType_FaceMesh);
+    faceModels.setModelSettings(models.data(), static_cast<int>(models.size()));
+    settings->setFilterModelSettings(&faceModels, 1);
+    return true;
+}
+
 std::string astronautImagePath() { return std::string(LUMO_SOURCE_DIR) + "/examples/data/astronaut.png"; }
 
 ::testing::AssertionResult isAstronautFace(int x, int y, int width, int height) {

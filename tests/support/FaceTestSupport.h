@@ -22,6 +22,9 @@ std::vector<lumo::ModelSetting> testFaceModelSettings();
 std::vector<lumo::ModelSetting> realModelSettings(const std::string& folder, size_t count, std::string* why);
 // The same from realModelsDir()/FaceDetection.
 std::vector<lumo::ModelSetting> realFaceModelSettings(std::string* why);
+// Gives `settings` the real face models as the face mesh filter's (2086); false, with `why` set,
+// when they are absent.
+bool addRealFaceModels(lumo::LumoServiceSettings* settings, std::string* why);
 // A model setting of engine type 2 for `path`.
 lumo::AISetting modelSettingFor(const std::string& path);
 

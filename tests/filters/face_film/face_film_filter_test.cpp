@@ -284,51 +284,72 @@ struct ModeCase {
 };
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
-class FaceFilmBlendTest : public FaceFilmTest, public ::testing::WithParamInterface<ModeCase> {};
+class FaceFilmBlendTest : public FaceFilmTest, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    // The pixels a film covers on `live`: a marker film drawn as it is (mode 0).
+    Image coveredBy(const Image& live) {
+        lumotest::EffectHarness harness(kWidth, kHeight);
+        EXPECT_NE(harness.createFilter(lumo::FilterType_FaceMesh), nullptr);
+        EXPECT_NE(playFilm(harness, lumo::FilterType_UVFaceFilm, lumotest::solidImage(64, 64, kMarker), 0), nullptr);
+        return harness.render(live);
+    }
 
-// Where the film covers the face, every pixel is the blend library's result for the camera pixel
-// and the film colour in that mode; everywhere else the frame is as it came.
+    // Where the film covers the face (`covered`), every pixel of `out` is the blend library's
+    // result for the camera pixel and the film colour in `mode`, within a level; everywhere else
+    // the frame is as it came. Empty when so, else the first pixel that is not.
+    static std::string firstWrongPixel(const Image& out, const Image& covered, const Image& live, int mode) {
+        const Image expected = blendReference(live, kFilmColor, mode);
+        int coveredCount = 0;
+        for (int row = 0; row < kHeight; ++row) {
+            for (int x = 0; x < kWidth; ++x) {
+                const bool onFace = covered.at(x, row) == kMarker;
+                coveredCount += onFace ? 1 : 0;
+                const Rgba want = onFace ? expected.at(x, row) : live.at(x, row);
+                const Rgba got = out.at(x, row);
+                if (std::abs(got.r - want.r) > 1 || std::abs(got.g - want.g) > 1 || std::abs(got.b - want.b) > 1 ||
+                    std::abs(got.a - want.a) > 1) {
+                    return "(" + std::to_string(x) + ", " + std::to_string(row) + ") " + (onFace ? "on" : "off") +
+                           " the face: got " + std::to_string(got.r) + "," + std::to_string(got.g) + "," +
+                           std::to_string(got.b) + "," + std::to_string(got.a) + " want " + std::to_string(want.r) +
+                           "," + std::to_string(want.g) + "," + std::to_string(want.b) + "," + std::to_string(want.a);
+                }
+            }
+        }
+        return coveredCount > 10000 ? "" : "the film covers only " + std::to_string(coveredCount) + " pixels";
+    }
+
+    static constexpr Rgba kMarker{255, 0, 255, 255};
+};
+
 TEST_P(FaceFilmBlendTest, CoveredPixelsAreTheLibrarysBlend) {
     lumotest::ScopedPublishedFace face(liveTestFace());
     lumotest::ScopedServiceSettings settings(settingsWith({}));
     const Image live = portraitOnCanvas(portrait, 0.0, 1.0);
-    const Image film = lumotest::solidImage(64, 64, kFilmColor);
-    Image covered, out;
-    {
-        lumotest::EffectHarness harness(kWidth, kHeight);
-        ASSERT_NE(harness.createFilter(lumo::FilterType_FaceMesh), nullptr);
-        ASSERT_NE(playFilm(harness, lumo::FilterType_UVFaceFilm, lumotest::solidImage(64, 64, {255, 0, 255, 255}), 0),
-                  nullptr);
-        covered = harness.render(live);
+    const Image covered = coveredBy(live);
+    lumotest::EffectHarness harness(kWidth, kHeight);
+    ASSERT_NE(harness.createFilter(lumo::FilterType_FaceMesh), nullptr);
+    ASSERT_NE(playFilm(harness, lumo::FilterType_UVFaceFilm, lumotest::solidImage(64, 64, kFilmColor), GetParam().mode),
+              nullptr);
+    EXPECT_EQ(firstWrongPixel(harness.render(live), covered, live, GetParam().mode), "");
+}
+
+// A script may change a playing film's mode between any two frames: each frame is drawn in the
+// mode set before it, back and forth and out of the library's range.
+TEST_F(FaceFilmBlendTest, EachFrameIsDrawnInTheModeSetBeforeIt) {
+    lumotest::ScopedPublishedFace face(liveTestFace());
+    lumotest::ScopedServiceSettings settings(settingsWith({}));
+    const Image live = portraitOnCanvas(portrait, 0.0, 1.0);
+    const Image covered = coveredBy(live);
+    lumotest::EffectHarness harness(kWidth, kHeight);
+    ASSERT_NE(harness.createFilter(lumo::FilterType_FaceMesh), nullptr);
+    std::shared_ptr<lumo::filter::FaceFilmFilter> film =
+        playFilm(harness, lumo::FilterType_UVFaceFilm, lumotest::solidImage(64, 64, kFilmColor), 2);
+    ASSERT_NE(film, nullptr);
+    for (int mode : {2, 9, -3, 2, 40, 16}) {
+        SCOPED_TRACE(mode);
+        harness.engine().getContext()->runOnThread([&] { film->setBlendType(mode); });
+        EXPECT_EQ(firstWrongPixel(harness.render(live), covered, live, mode), "");
     }
-    {
-        lumotest::EffectHarness harness(kWidth, kHeight);
-        ASSERT_NE(harness.createFilter(lumo::FilterType_FaceMesh), nullptr);
-        ASSERT_NE(playFilm(harness, lumo::FilterType_UVFaceFilm, film, GetParam().mode), nullptr);
-        out = harness.render(live);
-    }
-    const Image expected = blendReference(live, kFilmColor, GetParam().mode);
-    int coveredCount = 0, wrong = 0;
-    std::string first;
-    for (int row = 0; row < kHeight; ++row) {
-        for (int x = 0; x < kWidth; ++x) {
-            const bool onFace = covered.at(x, row) == Rgba{255, 0, 255, 255};
-            coveredCount += onFace ? 1 : 0;
-            const Rgba want = onFace ? expected.at(x, row) : live.at(x, row);
-            const Rgba got = out.at(x, row);
-            if (std::abs(got.r - want.r) > 1 || std::abs(got.g - want.g) > 1 || std::abs(got.b - want.b) > 1 ||
-                std::abs(got.a - want.a) > 1) {
-                if (wrong++ == 0) {
-                    first = "(" + std::to_string(x) + ", " + std::to_string(row) + ") " + (onFace ? "on" : "off") +
-                            " the face: got " + std::to_string(got.r) + "," + std::to_string(got.g) + "," +
-                            std::to_string(got.b) + "," + std::to_string(got.a) + " want " + std::to_string(want.r) +
-                            "," + std::to_string(want.g) + "," + std::to_string(want.b) + "," + std::to_string(want.a);
-                }
-            }
-        }
-    }
-    EXPECT_GT(coveredCount, 10000);
-    EXPECT_EQ(wrong, 0) << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(

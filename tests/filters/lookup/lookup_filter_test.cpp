@@ -32,6 +32,7 @@ std::string tablePng(const std::function<Rgba(int r, int g, int b)>& entry) { re
 
 uint8_t level(int v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
 const Rgba kConstant{200, 100, 50, 255};
+const Rgba kOther{20, 140, 230, 255};
 
 class LookupFilterTest : public ::testing::Test {
 protected:
@@ -39,6 +40,10 @@ protected:
         ASSERT_TRUE(host.ok());
         files.files["/tables/identity.png"] = tablePng([](int r, int g, int b) { return Rgba{level(r), level(g), level(b), 255}; });
         files.files["/tables/constant.png"] = tablePng([](int, int, int) { return kConstant; });
+        files.files["/tables/other.png"] = tablePng([](int, int, int) { return kOther; });
+        // 32 levels in 256 x 256: not the layout the filter takes a table for, so drawn through
+        // its squares as they fall.
+        files.files["/tables/small.png"] = lumotest::lookupTablePng(32, 8, [](int, int, int) { return kConstant; });
         files.files["/tables/broken.png"] = "not an image at all";
         files.files["/tables/dir/config.json"] = R"({"version": "1", "lut": "cube.png"})";
         files.files["/tables/dir/cube.png"] = files.files["/tables/constant.png"];
@@ -95,6 +100,25 @@ TEST_F(LookupFilterTest, IntensityBlendsLinearlyTowardsTheTable) {
             }
         EXPECT_EQ(lumotest::firstDifference(harness.render(frame), expected, intensity == 0 ? 0 : 1, "rgb"), "");
     }
+}
+
+// Each table set replaces the one before, though its texture may take the name of the one
+// deleted before it; a table of another size still works.
+TEST_F(LookupFilterTest, EachTableSetIsTheOneDrawnThrough) {
+    lumotest::EffectHarness harness(kWidth, kHeight);
+    lumo::ILookupFilterRef* ref = addLookup(harness, "/tables/constant.png");
+    ASSERT_NE(ref, nullptr);
+    EXPECT_EQ(harness.render(frame).at(5, 5), kConstant);
+    ref->setLookupTable("/tables/identity.png");
+    EXPECT_EQ(lumotest::firstDifference(harness.render(frame), frame, 1, "rgb"), "");
+    ref->setLookupTable("/tables/other.png");
+    EXPECT_EQ(lumotest::firstDifference(harness.render(frame), lumotest::solidImage(kWidth, kHeight, kOther), 1, "rgb"),
+              "");
+    ref->setLookupTable("/tables/small.png");
+    EXPECT_EQ(lumotest::firstDifference(harness.render(frame), lumotest::solidImage(kWidth, kHeight, kConstant), 1,
+                                        "rgb"),
+              "");
+    EXPECT_TRUE(harness.errors().errors().empty());
 }
 
 // A directory's "config.json" names the image inside it; the creation parameter sets a table too.

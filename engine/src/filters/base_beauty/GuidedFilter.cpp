@@ -35,10 +35,10 @@ void GuidedFilter::onInit(FilterInitParams* /*params*/) {
     adjustProgram = makeProgram<FaceAdjustProgram>();
 }
 
-void GuidedFilter::smooth(LumoTexture* input, LumoTexture* smoothed) {
+bool GuidedFilter::smooth(LumoTexture* input, LumoTexture* smoothed, LumoTexture* highPass) {
     std::shared_ptr<LumoTexture> a = mContext->applyTexture(TextureSizeClass_Quarter);
     std::shared_ptr<LumoTexture> b = mContext->applyTexture(TextureSizeClass_Quarter);
-    if (!a || !b) return;
+    if (!a || !b) return false;
     // The input's own filtering does the downscale: setting filters on whatever texture happens to
     // be bound would change how others (the host's, pooled ones) are sampled afterwards.
     bindRenderTarget(*a);
@@ -48,7 +48,22 @@ void GuidedFilter::smooth(LumoTexture* input, LumoTexture* smoothed) {
     bindRenderTarget(*a);
     averageProgram->drawAverage(b.get(), AverageProgram::kVertical, kStatistics.radius);
     bindRenderTarget(*smoothed);
-    resultProgram->drawResult(a.get(), input, kResult, smoothed->width, smoothed->height);
+    // The high pass of the input against the result comes out of the same pass where the GL
+    // draws into two targets at once: the pass would read the input again otherwise.
+    const bool both = highPass->width == smoothed->width && highPass->height == smoothed->height &&
+                      resultProgram->drawsHighPass(kResult.radius);
+    if (both) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, static_cast<GLuint>(highPass->id), 0);
+        const GLenum targets[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, targets);
+    }
+    resultProgram->drawResult(a.get(), input, kResult, smoothed->width, smoothed->height, both);
+    if (both) {
+        const GLenum target = GL_COLOR_ATTACHMENT0;
+        glDrawBuffers(1, &target);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+    }
+    return both;
 }
 
 std::shared_ptr<LumoTexture> GuidedFilter::onRender(RenderParams* params) {
@@ -60,15 +75,15 @@ std::shared_ptr<LumoTexture> GuidedFilter::onRender(RenderParams* params) {
 
     LumoTexture textures[4];
     textures[0].copyTextureInfo(*params->input);
-    smooth(&textures[0], smoothed.get());
-
     textures[1].copyTextureInfo(*smoothed);
     DrawParams draw;
     draw.textures = textures;
-    draw.textureCount = 2;
-    draw.viewport = LumoRectangle(0, 0, smoothed->width, smoothed->height);
-    bindRenderTarget(*highPass);
-    highPassProgram->draw(&draw);
+    if (!smooth(&textures[0], smoothed.get(), highPass.get())) {
+        draw.textureCount = 2;
+        draw.viewport = LumoRectangle(0, 0, smoothed->width, smoothed->height);
+        bindRenderTarget(*highPass);
+        highPassProgram->draw(&draw);
+    }
 
     textures[2].copyTextureInfo(*highPass);
     if (skin) textures[3].copyTextureInfo(*skin);

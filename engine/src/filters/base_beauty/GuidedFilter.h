@@ -1,5 +1,6 @@
 // Skin smoothing with a guided filter on luminance: box statistics of Y at quarter size, the
-// smoothed picture at half size, then the smoothing mix limited to the skin mask.
+// smoothed picture at half size (and its high pass in the same pass where the GL draws into two
+// targets at once), then the smoothing mix limited to the skin mask.
 // Reads:     the skin mask (data key 10000) of this frame; without one the mix runs unmasked.
 // Publishes: nothing.
 // Order 1000; depends on the adaptive skin detection filter (3020), created with it and drawn
@@ -40,7 +41,9 @@ protected:
     void onDestroy() override;
 
 private:
-    void smooth(LumoTexture* input, LumoTexture* smoothed);
+    // The guided smoothing of `input` into `smoothed`; true when its last pass drew the high pass
+    // into `highPass` as well.
+    bool smooth(LumoTexture* input, LumoTexture* smoothed, LumoTexture* highPass);
 
     std::unique_ptr<GuidedYBlurProgram> yyProgram;
     std::unique_ptr<GuidedResultProgram> resultProgram;

@@ -12,6 +12,7 @@
 #include "glprograms/eye/BrightEyeProgram.h"
 #include "glprograms/mask/MaskFeatherProgram.h"
 #include "glprograms/mask/MaskProgram.h"
+#include "glprograms/mask/MaskRegion.h"
 
 namespace lumo {
 namespace filter {
@@ -61,20 +62,33 @@ std::shared_ptr<LumoTexture> BrightEyeFilter::onRender(RenderParams* params) {
         vertices[i][0] = face->points[i][0] / width * 2.0f - 1.0f;
         vertices[i][1] = face->points[i][1] / height * 2.0f - 1.0f;
     }
+    int eyeIndexCount = 0;
+    const int* eyeTriangles = getEyeTriangles(&eyeIndexCount);
+    const uint32_t* eyeIndices = reinterpret_cast<const uint32_t*>(eyeTriangles);
+    // Only the eyes change: the frame is copied and every pass drawn around them alone. The
+    // quarter-size mask reaches a quarter texel past the openings once sampled at half size, the
+    // feathered mask a half texel more at full size; the feather ramps inwards.
+    const MaskRegion eyes = MaskRegion::aroundClipPoints(&vertices[0][0], eyeIndices, eyeIndexCount).mirroredY();
+    const LumoRectangle brightened =
+        MaskRegion::ofTexels(eyes.texels(mask->width, mask->height, 2.0f), mask->width, mask->height)
+            .texels(mOutputTexture.width, mOutputTexture.height, 2.0f * mOutputTexture.width / feathered->width);
+    const LumoRectangle featherBox = MaskRegion::ofTexels(brightened, mOutputTexture.width, mOutputTexture.height)
+                                         .texels(feathered->width, feathered->height, 2.0f);
+    const LumoRectangle openings =
+        eyes.texels(feathered->width, feathered->height, 1.0f + static_cast<float>(feathered->width) / mask->width);
     glDisable(GL_BLEND);
 
-    // The eye openings, white on black, at quarter size.
+    // The eye openings, white on black, at quarter size (the clear is small; the feather reads
+    // up to its radius around every texel it draws).
     bindRenderTarget(*mask);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    int eyeIndexCount = 0;
-    const int* eyeTriangles = getEyeTriangles(&eyeIndexCount);
     DrawParams maskDraw;
     maskDraw.vertexCount = kFaceMeshPointCount;
     maskDraw.vertices = &vertices[0][0];
     maskDraw.vertexSize = 2;
     maskDraw.useIndices = true;
-    maskDraw.indices = reinterpret_cast<const uint32_t*>(eyeTriangles);
+    maskDraw.indices = eyeIndices;
     maskDraw.indexCount = eyeIndexCount;
     maskDraw.viewport.setFromTexture(*mask);
     mMaskProgram->draw(&maskDraw);
@@ -87,18 +101,20 @@ std::shared_ptr<LumoTexture> BrightEyeFilter::onRender(RenderParams* params) {
     mFeatherProgram->setColors(1.0f, 0.0f);
     mFeatherProgram->setRadius(featherRadius(face->points[kEyeOuterCorner][0] - face->points[kEyeInnerCorner][0],
                                              static_cast<float>(params->input->width)));
-    mFeatherProgram->draw(&featherDraw);
+    featherInside(*mFeatherProgram, &featherDraw, openings, featherBox);
     mask.reset();
 
     bindOutputTexture();
     LumoTexture input;
     input.copyTextureInfo(*params->input);
+    FullDrawProgram::drawTextureId(mFullDrawProgram.get(), input.id, mOutputTexture.width, mOutputTexture.height, true);
     DrawParams brightenDraw;
     brightenDraw.textures = &input;
     brightenDraw.viewport.setFromTexture(mOutputTexture);
     mBrightEyeProgram->setSize(mOutputTexture.width, mOutputTexture.height);
     mBrightEyeProgram->setIntensity(static_cast<float>(getIntensity()) / 100.0f);
     mBrightEyeProgram->setMaskTexture(static_cast<GLuint>(feathered->id));
+    ScopedScissor scissor(brightened);
     mBrightEyeProgram->draw(&brightenDraw);
     return params->output;
 }

@@ -1,7 +1,8 @@
 // Brightens the eyes of the first face: the eye openings of the face mesh drawn as a mask at
 // quarter size, feathered at half size in proportion to the eye's width, then BrightEyeProgram
 // lifts the local contrast inside the mask by the intensity. Pixels outside the mask keep their
-// colour exactly.
+// colour exactly: the frame is copied and every pass drawn around the eyes alone, so the cost
+// follows the face's size, not the frame's.
 // Reads:     face landmarks (data key 10001): the first face scoring at least 5.0; without one
 //            the frame passes unchanged.
 // Publishes: nothing.

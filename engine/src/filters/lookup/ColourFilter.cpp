@@ -39,6 +39,7 @@ void ColourFilter::setLookupTable(const std::string& path) {
     }
     deleteLookupTexture();
     mLookupTexture = LumoTexture(path);
+    if (mProgram) mProgram->setLookupTexture(mLookupTexture);
     if (mLookupTexture.id <= 0) {
         LUMO_LOGE(LogTag_Filter, "ColourSubFilter: create lookupTexture from lookupTablePath fail. lookupTablePath=%s",
                   path.c_str());
@@ -51,14 +52,14 @@ std::shared_ptr<LumoTexture> ColourFilter::onRender(filter::RenderParams* params
         LUMO_LOGE(LogTag_Filter, "ColourFilter: _lookupTexture is null.");
         return params->input;
     }
-    mProgram->drawThroughTable(*params->input, static_cast<GLuint>(mLookupTexture.id),
-                               static_cast<float>(getIntensity()) / 100.0f);
+    mProgram->drawThroughTable(*params->input, static_cast<float>(getIntensity()) / 100.0f);
     return params->output;
 }
 
 void ColourFilter::deleteLookupTexture() {
     if (mLookupTexture.id > 0) deleteTexture(mLookupTexture.id);
     mLookupTexture = LumoTexture();
+    if (mProgram) mProgram->setLookupTexture(mLookupTexture);
 }
 
 void ColourFilter::onDestroy() {

@@ -50,6 +50,7 @@ IFilterRef* LookupFilter::newFilterRef(const std::shared_ptr<LumoContext>& conte
 
 void LookupFilter::onInit(FilterInitParams* params) {
     program = makeProgram<LookupProgram>();
+    program->setLookupTexture(lookupTexture);
     if (params && params->initData && params->initData->text && *params->initData->text) {
         setLookupTable(params->initData->text);
     }
@@ -94,6 +95,7 @@ void LookupFilter::setLookupTable(const char* path) {
     LUMO_LOGI(LogTag_Filter, "%s: create lookupTexture from lookupTablePath=%s", getName().c_str(), image.c_str());
     deleteLookupTexture();
     lookupTexture = LumoTexture(image);
+    if (program) program->setLookupTexture(lookupTexture);
     if (lookupTexture.id <= 0) {
         LUMO_LOGE(LogTag_Filter, "%s: create lookupTexture from lookupTablePath fail. lookupTablePath=%s",
                   getName().c_str(), image.c_str());
@@ -106,14 +108,14 @@ std::shared_ptr<LumoTexture> LookupFilter::onRender(RenderParams* params) {
         LUMO_LOGW(LogTag_Render, "%s: not set lookupTexture", getName().c_str());
         return params->input;
     }
-    program->drawThroughTable(*params->input, static_cast<GLuint>(lookupTexture.id),
-                              static_cast<float>(getIntensity()) / 100.0f);
+    program->drawThroughTable(*params->input, static_cast<float>(getIntensity()) / 100.0f);
     return params->output;
 }
 
 void LookupFilter::deleteLookupTexture() {
     if (lookupTexture.id > 0) deleteTexture(lookupTexture.id);
     lookupTexture = LumoTexture();
+    if (program) program->setLookupTexture(lookupTexture);
 }
 
 void LookupFilter::onDestroy() {

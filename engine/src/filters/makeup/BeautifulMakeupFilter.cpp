@@ -19,6 +19,7 @@
 #include "glprograms/face_film/FaceFilmProgram.h"
 #include "glprograms/mask/MaskFeatherProgram.h"
 #include "glprograms/mask/MaskProgram.h"
+#include "glprograms/mask/MaskRegion.h"
 #include "glprograms/mask/MaskTextureProgram.h"
 
 namespace lumo {
@@ -70,6 +71,12 @@ DrawParams meshDraw(const float* vertices, int vertexCount, const std::vector<ui
     }
     draw.viewport.setFromTexture(target);
     return draw;
+}
+
+// The texels of `texture` a pass draws for `region`: a texel more around it, which the linear
+// reads of the next pass take in.
+LumoRectangle readBox(const MaskRegion& region, const LumoTexture& texture) {
+    return region.texels(texture.width, texture.height, 2.0f);
 }
 
 }  // namespace
@@ -238,46 +245,53 @@ bool BeautifulMakeupFilter::drawsItem(const MakeupItem& item) const {
     return item.texture && item.mode >= MakeupMode_Rectangle && item.mode <= MakeupMode_Lip;
 }
 
-std::shared_ptr<LumoTexture> BeautifulMakeupFilter::clearedTexture(TextureSizeClass sizeClass, float alpha) {
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::clearedTexture(TextureSizeClass sizeClass, float alpha,
+                                                                    const MaskRegion& region) {
     std::shared_ptr<LumoTexture> texture = mContext->applyTexture(sizeClass);
     if (!texture) return nullptr;
     bindRenderTarget(*texture);
+    ScopedScissor scissor(readBox(region, *texture));
     glClearColor(1.0f, 1.0f, 1.0f, alpha);
     glClear(GL_COLOR_BUFFER_BIT);
     return texture;
 }
 
-void BeautifulMakeupFilter::drawLayers(Layer* lipLayer, std::map<int, Layer>* blendLayers) {
+void BeautifulMakeupFilter::drawLayers(Layer* lipLayer, std::map<int, Layer>* blendLayers, const MaskRegion& region) {
     // Only layers something is drawn into: a white layer is not neutral under every blend mode.
-    auto lip = mItems.find(MakeupPart_Lip);
-    const bool hasLipLayer = lip != mItems.end() &&
-                             std::any_of(mItems.begin(), mItems.end(), [this](const auto& entry) {
-                                 return drawsItem(entry.second) && entry.second.mode == MakeupMode_Lip;
-                             });
-    if (hasLipLayer) {
-        lipLayer->blend = lip->second.blend;
-        lipLayer->texture = clearedTexture(TextureSizeClass_Full, 1.0f);
-    }
+    // Each layer is drawn whole (its items in ascending part number) before the next, so the
+    // target changes once per layer.
+    std::vector<const MakeupItem*> lipItems;
+    std::map<int, std::vector<const MakeupItem*>> blendItems;
     for (const auto& entry : mItems) {
-        const MakeupItem& item = entry.second;
-        if (!drawsItem(item)) continue;
-        const LumoTexture* layer = nullptr;
-        if (item.mode == MakeupMode_Lip) {
-            layer = lipLayer->texture.get();
+        if (!drawsItem(entry.second)) continue;
+        if (entry.second.mode == MakeupMode_Lip) {
+            lipItems.push_back(&entry.second);
         } else {
-            Layer& blendLayer = (*blendLayers)[item.blend];
-            if (!blendLayer.texture) {
-                blendLayer.blend = item.blend;
-                blendLayer.texture = clearedTexture(TextureSizeClass_Full, 1.0f);
-            }
-            layer = blendLayer.texture.get();
+            blendItems[entry.second.blend].push_back(&entry.second);
         }
-        if (layer) drawItem(item, *layer);
+    }
+    auto lip = mItems.find(MakeupPart_Lip);
+    if (lip != mItems.end() && !lipItems.empty()) {
+        lipLayer->blend = lip->second.blend;
+        lipLayer->texture = drawLayer(lipItems, region);
+    }
+    for (const auto& [blend, items] : blendItems) {
+        std::shared_ptr<LumoTexture> texture = drawLayer(items, region);
+        if (texture) (*blendLayers)[blend] = Layer{blend, texture};
     }
 }
 
-void BeautifulMakeupFilter::drawItem(const MakeupItem& item, const LumoTexture& layer) {
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLayer(const std::vector<const MakeupItem*>& items,
+                                                              const MaskRegion& region) {
+    std::shared_ptr<LumoTexture> layer = clearedTexture(TextureSizeClass_Full, 1.0f, region);
+    if (!layer) return nullptr;
+    for (const MakeupItem* item : items) drawItem(*item, *layer, region);
+    return layer;
+}
+
+void BeautifulMakeupFilter::drawItem(const MakeupItem& item, const LumoTexture& layer, const MaskRegion& region) {
     bindRenderTarget(layer);
+    ScopedScissor scissor(readBox(region, layer));
     LumoTexture image;
     image.copyTextureInfo(*item.texture);
     DrawParams draw;
@@ -293,7 +307,7 @@ void BeautifulMakeupFilter::drawItem(const MakeupItem& item, const LumoTexture& 
     blendOverKeepingAlpha(*mMeshProgram, [&] { mMeshProgram->draw(&draw); });
 }
 
-std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTexture& input) {
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTexture& input, MaskRegion* region) {
     std::shared_ptr<FaceLandmarkResult> result = publishedLandmarks(*mContext);
     const FaceLandmark* face = firstEffectFace(result.get());
     if (!face) return nullptr;
@@ -306,13 +320,29 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTextur
         vertices[i][0] = 2.0f * face->points[i][0] / width - 1.0f;
         vertices[i][1] = 2.0f * face->points[i][1] / height - 1.0f;
     }
+    // Drawn around the lips alone, each pass over what the passes after it read: the blur
+    // reaches a few texels out, the feather its radius in.
+    const int w = mask->width, h = mask->height;
+    const float* left = face->points[kMouthLeftCorner];
+    const float* right = face->points[kMouthRightCorner];
+    const float radius =
+        lipFeatherRadius(std::hypot(right[0] - left[0], right[1] - left[1]) * static_cast<float>(w) / width);
+    const MaskRegion lipsRegion =
+        MaskRegion::aroundClipPoints(&vertices[0][0], mLipTriangles.data(), static_cast<int>(mLipTriangles.size()))
+            .mirroredY();
+    const LumoRectangle blurred = lipsRegion.texels(w, h, mBlurProgram->reach() + 1.0f);
+    const LumoRectangle featherBox = grownBox(blurred, static_cast<float>(mBlurProgram->reach()), w, h);
+    const LumoRectangle filledBox = lipsRegion.texels(w, h, 1.0f);
     glDisable(GL_BLEND);
 
     bindRenderTarget(*lips);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    DrawParams fill = meshDraw(&vertices[0][0], kFaceMeshPointCount, &mLipTriangles, *lips);
-    mMaskProgram->draw(&fill);
+    {
+        ScopedScissor scissor(grownBox(filledBox, radius + 1.0f, w, h));
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawParams fill = meshDraw(&vertices[0][0], kFaceMeshPointCount, &mLipTriangles, *lips);
+        mMaskProgram->draw(&fill);
+    }
 
     bindRenderTarget(*mask);
     LumoTexture filled;
@@ -321,11 +351,8 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTextur
     feather.textures = &filled;
     feather.viewport.setFromTexture(*mask);
     mFeatherProgram->setColors(1.0f, 0.0f);
-    const float* left = face->points[kMouthLeftCorner];
-    const float* right = face->points[kMouthRightCorner];
-    mFeatherProgram->setRadius(lipFeatherRadius(std::hypot(right[0] - left[0], right[1] - left[1]) *
-                                                static_cast<float>(mask->width) / width));
-    mFeatherProgram->draw(&feather);
+    mFeatherProgram->setRadius(radius);
+    featherInside(*mFeatherProgram, &feather, filledBox, featherBox);
 
     // In place: the blur's first pass goes through a texture of its own.
     LumoTexture soft;
@@ -334,7 +361,10 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::drawLipMask(const LumoTextur
     blur.textures = &soft;
     blur.viewport.setFromTexture(soft);
     mBlurProgram->setTargetTexture(&soft);
+    mBlurProgram->setRegion(&blurred);
     mBlurProgram->drawToFrameBuffer(&blur, mFrameBuffer);
+    mBlurProgram->setRegion(nullptr);
+    *region = MaskRegion::ofTexels(blurred, w, h);
     return mask;
 }
 
@@ -373,12 +403,15 @@ void BeautifulMakeupFilter::drawFaceLayer(const LumoTexture& layer, const LumoTe
     mFilmProgram->draw(&draw);
 }
 
-std::shared_ptr<LumoTexture> BeautifulMakeupFilter::putOnLips(const Layer& lipLayer, const LumoTexture& input) {
-    std::shared_ptr<LumoTexture> lipMask = drawLipMask(input);
+std::shared_ptr<LumoTexture> BeautifulMakeupFilter::putOnLips(const Layer& lipLayer, const LumoTexture& input,
+                                                               MaskRegion* changed) {
+    MaskRegion lipRegion;
+    std::shared_ptr<LumoTexture> lipMask = drawLipMask(input, &lipRegion);
     if (!lipMask) return nullptr;
+    *changed = changed->unitedWith(lipRegion);
     // The mask may reach a little into the mouth opening, where the face mesh draws nothing.
-    std::shared_ptr<LumoTexture> lips = clearedTexture(TextureSizeClass_Full, 1.0f);
-    // Wholly drawn over below.
+    std::shared_ptr<LumoTexture> lips = clearedTexture(TextureSizeClass_Full, 1.0f, *changed);
+    // Wholly drawn over below, where anything reads it.
     std::shared_ptr<LumoTexture> masked = mContext->applyTexture(TextureSizeClass_Full);
     if (!lips || !masked) return nullptr;
     drawFaceLayer(*lipLayer.texture, input, *lips, lipLayer.blend);
@@ -394,7 +427,10 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::putOnLips(const Layer& lipLa
     mix.viewport.setFromTexture(input);
     glDisable(GL_BLEND);
     mMaskTextureProgram->setMaskTexture(&mask);
-    mMaskTextureProgram->draw(&mix);
+    {
+        ScopedScissor scissor(readBox(*changed, *masked));
+        mMaskTextureProgram->draw(&mix);
+    }
     mMaskTextureProgram->setMaskTexture(nullptr);
     return masked;
 }
@@ -405,12 +441,16 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::onRender(RenderParams* param
     input.copyTextureInfo(*params->input);
     if (!countDstKeyPoints(input) || mGlobalAlpha <= 0.0f) return params->input;
 
+    // Only the face changes. The layers are drawn where the face film reads them, around the
+    // normal face; the rest around the live face (and the lip mask, which may reach past it),
+    // over a copy of the frame.
     Layer lipLayer;
     std::map<int, Layer> blendLayers;
-    drawLayers(&lipLayer, &blendLayers);
-    std::shared_ptr<LumoTexture> base = lipLayer.texture ? putOnLips(lipLayer, input) : nullptr;
+    drawLayers(&lipLayer, &blendLayers, MaskRegion::aroundTexCoords(&mNormalTexCoords[0][0], kFaceMeshPointCount));
+    MaskRegion changed = MaskRegion::aroundClipPoints(&mFaceVertices[0][0], kFaceMeshPointCount);
+    std::shared_ptr<LumoTexture> base = lipLayer.texture ? putOnLips(lipLayer, input, &changed) : nullptr;
     for (const auto& entry : blendLayers) {
-        std::shared_ptr<LumoTexture> next = clearedTexture(TextureSizeClass_Full, 0.0f);
+        std::shared_ptr<LumoTexture> next = clearedTexture(TextureSizeClass_Full, 0.0f, changed);
         if (!next) break;
         drawFaceLayer(*entry.second.texture, base ? *base : input, *next, entry.second.blend);
         base = next;
@@ -419,8 +459,10 @@ std::shared_ptr<LumoTexture> BeautifulMakeupFilter::onRender(RenderParams* param
 
     // The frame as it was, then the made-up face over it at this frame's strength.
     bindOutputTexture();
-    mMeshProgram->setBlendEnable(false);
-    mMeshProgram->draw(input, false);
+    glDisable(GL_BLEND);
+    FullDrawProgram::drawTextureId(mFullDrawProgram.get(), input.id, mOutputTexture.width, mOutputTexture.height,
+                                   true);
+    ScopedScissor scissor(readBox(changed, mOutputTexture));
     blendOverKeepingAlpha(*mMeshProgram, [&] { mMeshProgram->draw(*base, false, mGlobalAlpha); });
     return params->output;
 }

@@ -6,7 +6,9 @@
 // picture by the layer's blend mode: the lip layer inside a soft mask of the lips first, then
 // the blend layers in ascending blend value. The face film program draws at full strength, so
 // the result goes over the frame at the filter's intensity (faded in while the face scores 10
-// to 15). A part's intensity is the alpha of its item in its layer.
+// to 15). A part's intensity is the alpha of its item in its layer. Every pass is drawn only
+// where it can change something (the layers around the normal face, the rest around the live
+// face and the lips) over a copy of the frame, so the cost follows the face, not the frame.
 // Reads:     face landmarks (data key 10001): face 0 while it scores above 10; the lip mask from
 //            the first face scoring at least 5.
 // Publishes: nothing.
@@ -31,6 +33,7 @@ class FaceFilmProgram;
 class GaussianBlurProgram;
 class MaskFeatherProgram;
 class MaskProgram;
+class MaskRegion;
 class MaskTextureProgram;
 class TextureMeshProgram;
 
@@ -106,14 +109,20 @@ private:
     void countSrcKeyPoints(const LumoTexture& normalFace);
     void loadItems(const char* packagePath, const MakeupGroup* group);
     bool drawsItem(const MakeupItem& item) const;
-    std::shared_ptr<LumoTexture> clearedTexture(TextureSizeClass sizeClass, float alpha);
-    // The items drawn into their layers; lipLayer stays null without a drawn lip layer.
-    void drawLayers(Layer* lipLayer, std::map<int, Layer>* blendLayers);
-    void drawItem(const MakeupItem& item, const LumoTexture& layer);
-    // The soft lip mask at half size, or null without a face to draw it on.
-    std::shared_ptr<LumoTexture> drawLipMask(const LumoTexture& input);
-    // The frame with the lip layer put onto the face inside the lip mask; null without a mask.
-    std::shared_ptr<LumoTexture> putOnLips(const Layer& lipLayer, const LumoTexture& input);
+    // A pooled texture cleared to white with `alpha` over `region` (what later passes read).
+    std::shared_ptr<LumoTexture> clearedTexture(TextureSizeClass sizeClass, float alpha, const MaskRegion& region);
+    // The items drawn into their layers over `region`; lipLayer stays null without a drawn lip
+    // layer.
+    void drawLayers(Layer* lipLayer, std::map<int, Layer>* blendLayers, const MaskRegion& region);
+    // A layer with `items` drawn into it, or null without a texture.
+    std::shared_ptr<LumoTexture> drawLayer(const std::vector<const MakeupItem*>& items, const MaskRegion& region);
+    void drawItem(const MakeupItem& item, const LumoTexture& layer, const MaskRegion& region);
+    // The soft lip mask at half size and the region where it is not 0, or null without a face to
+    // draw it on.
+    std::shared_ptr<LumoTexture> drawLipMask(const LumoTexture& input, MaskRegion* region);
+    // The frame with the lip layer put onto the face inside the lip mask, valid over `changed`,
+    // which grows by the mask's region; null without a mask.
+    std::shared_ptr<LumoTexture> putOnLips(const Layer& lipLayer, const LumoTexture& input, MaskRegion* changed);
     // The live face's arrays and this frame's alpha; false without a face to draw on.
     bool countDstKeyPoints(const LumoTexture& input);
     // `layer` carried onto the face over `base` into `target` with blend mode `blend`.

@@ -11,6 +11,7 @@
 #include "glprograms/blur/GaussianBlurProgram.h"
 #include "glprograms/mask/MaskFeatherProgram.h"
 #include "glprograms/mask/MaskProgram.h"
+#include "glprograms/mask/MaskRegion.h"
 
 namespace lumo {
 namespace filter {
@@ -70,12 +71,19 @@ std::shared_ptr<LumoTexture> TeethWhiteningFilter::onRender(RenderParams* params
         vertices[i][0] = face->points[kMouthPoints[i]][0] / width * 2.0f - 1.0f;
         vertices[i][1] = face->points[kMouthPoints[i]][1] / height * 2.0f - 1.0f;
     }
+    // Only the mouth changes: the frame is copied and every pass drawn around the opening alone,
+    // each over what the passes after it read (the blur reaches a few texels out, the feather
+    // its radius in).
+    const int w = mask->width, h = mask->height;
+    const MaskRegion mouth = MaskRegion::aroundClipPoints(&vertices[0][0], 12).mirroredY();
+    const LumoRectangle whitened = mouth.texels(w, h, mBlurProgram->reach() + 1.0f);
+    const LumoRectangle featherBox = grownBox(whitened, static_cast<float>(mBlurProgram->reach()), w, h);
+    const LumoRectangle opening = mouth.texels(w, h, 1.0f);
+    const LumoRectangle maskBox = grownBox(opening, kFeatherRadius + 1.0f, w, h);
     glDisable(GL_BLEND);
 
     // The mouth opening, white on black.
     bindRenderTarget(*mask);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     DrawParams maskDraw;
     maskDraw.vertexCount = 12;
     maskDraw.vertices = &vertices[0][0];
@@ -84,7 +92,12 @@ std::shared_ptr<LumoTexture> TeethWhiteningFilter::onRender(RenderParams* params
     maskDraw.indices = kMouthTriangles;
     maskDraw.indexCount = 30;
     maskDraw.viewport = LumoRectangle(0, 0, mOutputTexture.width, mOutputTexture.height);
-    mMaskProgram->draw(&maskDraw);
+    {
+        ScopedScissor scissor(maskBox);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        mMaskProgram->draw(&maskDraw);
+    }
 
     // A soft inner edge, then blurred in place so no step is left at the lips.
     bindRenderTarget(*feathered);
@@ -93,20 +106,27 @@ std::shared_ptr<LumoTexture> TeethWhiteningFilter::onRender(RenderParams* params
     featherDraw.viewport = maskDraw.viewport;
     mFeatherProgram->setColors(1.0f, 0.0f);
     mFeatherProgram->setRadius(kFeatherRadius);
-    mFeatherProgram->draw(&featherDraw);
+    featherInside(*mFeatherProgram, &featherDraw, opening, featherBox);
     LumoTexture featheredSource;
     featheredSource.copyTextureInfo(*feathered);
     DrawParams blurDraw;
     blurDraw.textures = &featheredSource;
     blurDraw.viewport = maskDraw.viewport;
     mBlurProgram->setTargetTexture(feathered.get());
+    mBlurProgram->setRegion(&whitened);
     mBlurProgram->drawToFrameBuffer(&blurDraw, mFrameBuffer);
+    mBlurProgram->setRegion(nullptr);
     mBlurProgram->setTargetTexture(nullptr);
 
     bindOutputTexture();
+    copyInput(params);
     getProgram()->setLookupTextureLayout(kTeethTableWidth, kTeethTableSquaresPerLine);
     getProgram()->setSkinTexture(feathered.get());
-    std::shared_ptr<LumoTexture> out = LookupFilter::onRender(params);
+    std::shared_ptr<LumoTexture> out;
+    {
+        ScopedScissor scissor(whitened);
+        out = LookupFilter::onRender(params);
+    }
     getProgram()->setSkinTexture(nullptr);  // the pooled mask goes back after this frame
     return out;
 }

@@ -1,7 +1,8 @@
 // Whitens the teeth of the first face while its mouth is open: the inner-lip polygon drawn as a
 // mask, its edge feathered over 20 texels and blurred, then the teeth lookup table (64 x 64 of
 // 4 x 4 squares: a 16-level cube) applied through that mask at the intensity. The table comes
-// through the lookup filter's handle (the SDK sends the resource directories' teeth table).
+// through the lookup filter's handle (the SDK sends the resource directories' teeth table). The
+// frame is copied and every pass drawn around the mouth alone, so the cost follows the face.
 // Reads:     face landmarks (data key 10001): the first face scoring at least 5.0. Without one, or
 //            with the mouth closed, the frame is copied unchanged.
 // Publishes: nothing.

@@ -4,9 +4,29 @@
 #include "glprograms/blur/PlainQuad.h"
 #include "glprograms/shaders/ShaderTable.h"
 
-void AverageProgram::init() {
-    programHandle =
-        createProgram(getShader("shaders/average/average.vertex"), getShader("shaders/average/average.frag"));
+#include <string>
+
+namespace {
+int linkFor(int radius, bool vertical) {
+    const std::string fragment =
+        withConstant(withConstant(getShader("shaders/average/average.frag"), "uRadius", radius), "hOrV", vertical);
+    return createProgram(getShader("shaders/average/average.vertex"), fragment.c_str());
+}
+}  // namespace
+
+AverageProgram::~AverageProgram() { programHandle = -1; }  // the variants delete their programs
+
+void AverageProgram::init() { useVariant(); }
+
+void AverageProgram::useVariant() {
+    const bool vertical = direction == kVertical;
+    variants.use(radius * 2 + (vertical ? 1 : 0), [this, vertical] { return linkFor(radius, vertical); },
+                 &programHandle, &locationCache);
+}
+
+int AverageProgram::draw(DrawParams* params) {
+    useVariant();
+    return GLProgram::draw(params);
 }
 
 void AverageProgram::drawAverage(lumo::LumoTexture* texture, int direction, int radius) {

@@ -4,7 +4,10 @@
 // skin mask (red channel). Keeps the source's alpha.
 #pragma once
 
+#include <memory>
+
 #include "gl/GLProgram.h"
+#include "glprograms/base/TexelSampler.h"
 
 class FaceAdjustProgram : public GLProgram {
 public:
@@ -16,4 +19,5 @@ public:
 
 private:
     float intensity = 0;
+    std::unique_ptr<TexelSampler> texelSampler;
 };

@@ -1,6 +1,7 @@
 // Guided filter, result: from the box statistics (mean Y, mean Y^2) of yyTexture, per tap
 // a = var / (var + delta) and b = mean (1 - a), averaged over 2 radius + 1 horizontal taps; the
-// source's luminance becomes a Y + b, its chroma kept. Plain quad, not mirrored.
+// source's luminance becomes a Y + b, its chroma kept. Plain quad, not mirrored. Linked once per
+// radius drawn with.
 #pragma once
 
 #include "gl/GLProgram.h"
@@ -9,16 +10,26 @@
 
 class GuidedResultProgram : public GLProgram {
 public:
+    ~GuidedResultProgram() override;
     void init() override;
+    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
-    // Into the bound frame buffer, viewport (0, 0, width, height).
+    // Into the bound frame buffer, viewport (0, 0, width, height). With `withHighPass`, the
+    // frame buffer's second colour target (its draw buffers set to both) also receives what
+    // HighPassProgram makes of the source and the result, when drawsHighPass(radius).
     void drawResult(lumo::LumoTexture* yyTexture, lumo::LumoTexture* source, GuidedParams params, int width,
-                    int height);
+                    int height, bool withHighPass = false);
+    // Whether this GL draws the high pass with the result of `radius` (GL_EXT_draw_buffers in
+    // shaders).
+    bool drawsHighPass(int radius);
 
 private:
     lumo::LumoTexture* yyTexture = nullptr;  // not owned
     lumo::LumoTexture* source = nullptr;     // not owned
     int radius = 0;
     float delta = 0;
+    bool highPass = false;
+    void useVariant();  // the program of the radius (and high pass) drawn with
+    ProgramVariants variants;  // one per radius, its taps unrolled
 };

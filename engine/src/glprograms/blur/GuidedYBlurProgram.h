@@ -1,9 +1,10 @@
 // Guided filter, first statistics pass: per pixel the mean of the luminance Y and of Y squared
 // over the 2 radius + 1 horizontal taps inside the texture, written as (mean Y, mean Y^2, 0, 0).
-// Plain quad, not mirrored.
+// Plain quad, not mirrored. Linked once per radius drawn with.
 #pragma once
 
 #include "gl/GLProgram.h"
+#include "glprograms/base/ProgramVariants.h"
 #include "texture/LumoTexture.h"
 
 struct GuidedParams {
@@ -13,7 +14,9 @@ struct GuidedParams {
 
 class GuidedYBlurProgram : public GLProgram {
 public:
+    ~GuidedYBlurProgram() override;
     void init() override;
+    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
     // Into the bound frame buffer, viewport (0, 0, source size).
@@ -23,4 +26,6 @@ private:
     lumo::LumoTexture* source = nullptr;  // not owned
     int radius = 0;
     float delta = 0;
+    void useVariant();  // the program of the radius drawn with
+    ProgramVariants variants;  // one per radius, its taps unrolled
 };

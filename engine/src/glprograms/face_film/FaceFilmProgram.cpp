@@ -30,22 +30,42 @@ const char* const kFilmFragmentMain = R"(
 uniform sampler2D u_src_sampler;
 uniform sampler2D u_dst_sampler;
 uniform float u_alpha;
-uniform int u_effectType;
 varying vec2 v_src_texCoord;
 varying vec2 v_dst_texCoord;
 varying float v_alpha;
 void main() {
     vec4 blendColor = texture2D(u_src_sampler, v_src_texCoord);
     vec4 baseColor = texture2D(u_dst_sampler, v_dst_texCoord);
-    gl_FragColor = quon_blend(baseColor, blendColor, u_effectType);
+    gl_FragColor = quon_blend(baseColor, blendColor, QUON_BLEND_MODE);
 }
 )";
 
+// The mode that stands for every mode the library does not know.
+constexpr int kUnknownMode = 17;
+
+int modeKey(int mode) { return mode >= 0 && mode < kUnknownMode ? mode : kUnknownMode; }
+
 }  // namespace
 
-void FaceFilmProgram::init() {
-    const std::string fragment = std::string("#version 100\n") + kQuonBlendLibrary + kFilmFragmentMain;
-    programHandle = createProgram(kFilmVertex, fragment.c_str());
+FaceFilmProgram::~FaceFilmProgram() { programHandle = -1; }  // the variants delete their programs
+
+void FaceFilmProgram::init() { useProgramOf(blendType); }
+
+void FaceFilmProgram::useProgramOf(int mode) {
+    const int key = modeKey(mode);
+    variants.use(
+        key,
+        [key] {
+            const std::string fragment = "#version 100\n#define QUON_BLEND_MODE " + std::to_string(key) + "\n" +
+                                         kQuonBlendLibrary + kFilmFragmentMain;
+            return createProgram(kFilmVertex, fragment.c_str());
+        },
+        &programHandle, &locationCache);
+}
+
+int FaceFilmProgram::draw(DrawParams* params) {
+    useProgramOf(blendType);
+    return GLProgram::draw(params);
 }
 
 void FaceFilmProgram::setSrcTexture(lumo::LumoTexture* texture, const float* texCoords) {
@@ -74,7 +94,6 @@ int FaceFilmProgram::onDraw(DrawParams* params) {
     if (params->alphas) bindCoordinate("a_alpha", 1, params->vertexCount, params->alphas);
     LUMO_GL_CHECK("onDraw");
     setUniform1f("u_alpha", params->alpha);
-    setUniform1i("u_effectType", blendType);
     setUniformMatrix4fv("u_vex_matrix", params->matrix ? params->matrix : kIdentityMatrix);
     LUMO_GL_CHECK("onDraw");
     if (params->useIndices && params->indices) {

@@ -9,13 +9,20 @@
 // two textures and coordinate arrays are set before each draw and must live through it. The
 // alphas (per vertex and overall) reach the program as "a_alpha" and "u_alpha"; the film is drawn
 // at full strength whatever they say, as sticker films are made for.
+//
+// Each blend mode gets a program of its own with the mode built in, linked when first drawn: a
+// chain of branches on a uniform costs every mode's arithmetic per pixel where branches run
+// masked (llvmpipe, many mobile GPUs), a fixed mode only its own.
 #pragma once
 
 #include "gl/GLProgram.h"
+#include "glprograms/base/ProgramVariants.h"
 
 class FaceFilmProgram : public GLProgram {
 public:
+    ~FaceFilmProgram() override;
     void init() override;
+    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
     void setSrcTexture(lumo::LumoTexture* texture, const float* texCoords);
@@ -28,4 +35,7 @@ private:
     lumo::LumoTexture* dstTexture = nullptr;
     const float* dstTexCoords = nullptr;
     int blendType = 0;
+    // Every mode outside 0-16 draws red and shares one program.
+    void useProgramOf(int mode);
+    ProgramVariants variants;
 };

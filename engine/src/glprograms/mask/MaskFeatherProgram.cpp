@@ -1,6 +1,7 @@
 #include "glprograms/mask/MaskFeatherProgram.h"
 
 #include "gl/GLUtils.h"
+#include "glprograms/mask/MaskRegion.h"
 #include "glprograms/shaders/ShaderTable.h"
 #include "texture/LumoTexture.h"
 
@@ -20,4 +21,15 @@ int MaskFeatherProgram::onDraw(DrawParams* params) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     LUMO_GL_CHECK("onDraw");
     return 0;
+}
+
+void featherInside(MaskFeatherProgram& program, DrawParams* params, const lumo::LumoRectangle& maskBox,
+                   const lumo::LumoRectangle& box) {
+    {
+        ScopedScissor scissor(box);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    ScopedScissor scissor(maskBox);
+    program.draw(params);
 }

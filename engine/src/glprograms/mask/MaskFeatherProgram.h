@@ -27,3 +27,13 @@ private:
     float maskColor;
     float otherColor;
 };
+
+namespace lumo {
+class LumoRectangle;
+}
+
+// Feathers a black mask (cleared to (0, 0, 0, 1), other colour 0) into the bound target over
+// `box`, drawing the feather only over `maskBox`, where the mask is not black: elsewhere it
+// would leave the black as it is, so a clear does there what the search would cost.
+void featherInside(MaskFeatherProgram& program, DrawParams* params, const lumo::LumoRectangle& maskBox,
+                   const lumo::LumoRectangle& box);

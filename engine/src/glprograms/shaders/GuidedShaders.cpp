@@ -39,8 +39,14 @@ void main() {
 )";
 
 // The variance is kept from going below 0: the 8-bit statistics can put mean Y^2 a level under
-// (mean Y)^2, and a negative variance would turn the luminance upside down.
+// (mean Y)^2, and a negative variance would turn the luminance upside down. With GUIDED_HIGH_PASS
+// defined (after the version line) it also writes the high pass of the source against the result
+// as its 8-bit texture holds it, into a second target: the high pass program's output, without a
+// pass of its own reading the source again.
 const char* const kABAverageFragment = R"(#version 100
+#ifdef GUIDED_HIGH_PASS
+#extension GL_EXT_draw_buffers : require
+#endif
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
@@ -78,10 +84,16 @@ void main() {
     float cb = -0.168736 * rgb.r - 0.331264 * rgb.g + 0.5 * rgb.b + 0.5;
     float cr = 0.5 * rgb.r - 0.418688 * rgb.g - 0.081312 * rgb.b + 0.5;
     y = clamp(a * y + b, 0.0, 1.0);
-    vec3 result = vec3(y + 1.402 * (cr - 0.5),
-                       y - 0.34414 * (cb - 0.5) - 0.71414 * (cr - 0.5),
-                       y + 1.772 * (cb - 0.5));
-    gl_FragColor = vec4(clamp(result, 0.0, 1.0), 1.0);
+    vec3 result = clamp(vec3(y + 1.402 * (cr - 0.5),
+                             y - 0.34414 * (cb - 0.5) - 0.71414 * (cr - 0.5),
+                             y + 1.772 * (cb - 0.5)), 0.0, 1.0);
+#ifdef GUIDED_HIGH_PASS
+    vec3 d = rgb - floor(result * 255.0 + 0.5) / 255.0;
+    gl_FragData[0] = vec4(result, 1.0);
+    gl_FragData[1] = vec4(clamp(2.0 * d * d * 24.0, 0.0, 1.0), 1.0);
+#else
+    gl_FragColor = vec4(result, 1.0);
+#endif
 }
 )";
 

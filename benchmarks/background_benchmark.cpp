@@ -1,12 +1,14 @@
-// The background blur (and, for comparison, the mosaic) on a 1280 x 720 frame beside one bare
-// full-frame copy pass of the same size, timed alternately in the same loop so both see the same
-// machine state. The frame comes with its person alpha already in it (a disc), so the figures
-// are the background filter's own; the segmentation that writes that alpha in a real chain is
-// timed apart, on the same frame, when the landscape segmentation model is present.
+// The background filters on a 1280 x 720 frame beside one bare full-frame copy pass of the same
+// size, timed alternately in the same loop so both see the same machine state: the background
+// image (the bundled hills, centre-filled), the blur and the mosaic. The frame comes with its
+// person alpha already in it (a disc), so the figures are the background filter's own; the
+// segmentation that writes that alpha in a real chain is timed apart, on the same frame, when the
+// landscape segmentation model is present.
 //
-// Args: the filter type (4015 blur, 4014 mosaic) and the intensity. Counters: filter_ms (the
-// filter's render), copy_ms, ratio = filter / copy, and segment_ms (the segmentation filter's
-// render with its model forward; absent without the model). Aim for the blur: ratio <= 4.
+// Args: the filter type (4013 image, 4015 blur, 4014 mosaic) and the intensity. Counters:
+// filter_ms (the filter's render), copy_ms, ratio = filter / copy, cpu_ratio the same in
+// processor time, and segment_ms (the segmentation filter's render with its model forward;
+// absent without the model). Aim for the blur: ratio <= 4.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -16,10 +18,12 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "EffectsManager.h"
 #include "core/FilterManager.h"
 #include "core/LumoContext.h"
 #include "core/LumoEngine.h"
 #include "core/LumoService.h"
+#include "filters/segment_filter/BackgroundFilter.h"
 #include "support/FaceTestSupport.h"
 #include "support/GLTestSupport.h"
 #include "support/SegmentTestSupport.h"
@@ -44,9 +48,12 @@ lumotest::Image frameWithPerson() {
     return image;
 }
 
-// Milliseconds of one render of `filter` on the render thread, finished.
-double timeRender(lumo::LumoContext& context, lumo::filter::Filter& filter, lumo::filter::RenderParams& params) {
+// Milliseconds of one render of `filter` on the render thread, finished; `cpuMs` gains the
+// processor time it took.
+double timeRender(lumo::LumoContext& context, lumo::filter::Filter& filter, lumo::filter::RenderParams& params,
+                  double* cpuMs = nullptr) {
     double ms = 0;
+    const double cpu = lumobench::processCpuMs();
     context.runOnThread([&] {
         ++params.seq;
         const auto start = Clock::now();
@@ -54,11 +61,13 @@ double timeRender(lumo::LumoContext& context, lumo::filter::Filter& filter, lumo
         glFinish();
         ms = msSince(start);
     });
+    if (cpuMs) *cpuMs += lumobench::processCpuMs() - cpu;
     return ms;
 }
 
 void BM_BackgroundBesideCopy(benchmark::State& state) {
     const auto type = static_cast<lumo::FilterType>(state.range(0));
+    EffectsManager::getInstance();  // the file reader for the background image (before the bench's log sink)
     lumobench::GLBench bench;
     if (!bench.ok()) {
         state.SkipWithError("no GL context");
@@ -86,6 +95,9 @@ void BM_BackgroundBesideCopy(benchmark::State& state) {
             state.SkipWithError("background filter did not start");
         } else {
             filter->setIntensity(static_cast<int>(state.range(1)));
+            if (auto* image = dynamic_cast<lumo::filter::BackgroundFilter*>(filter.get())) {
+                context->runOnThread([&] { image->setBackgroundPath(QUON_BENCH_DATA_DIR "/backgrounds/hills.png"); });
+            }
             GLuint work = 0;
             context->runOnThread(
                 [&] { work = create2DTexture(nullptr, engine.getInnerWidth(), engine.getInnerHeight(), GL_RGBA); });
@@ -95,11 +107,13 @@ void BM_BackgroundBesideCopy(benchmark::State& state) {
             params.output = std::make_shared<lumo::LumoTexture>(static_cast<int>(work), engine.getInnerWidth(),
                                                                 engine.getInnerHeight(), 0);
             for (int i = 0; i < 3; ++i) timeRender(*context, *filter, params);
-            double filterMs = 0, copyMs = 0, segmentMs = 0;
+            double filterMs = 0, copyMs = 0, segmentMs = 0, filterCpu = 0, copyCpu = 0;
             for (auto _ : state) {
-                const double one = timeRender(*context, *filter, params);
+                const double one = timeRender(*context, *filter, params, &filterCpu);
                 filterMs += one;
+                const double cpu = lumobench::processCpuMs();
                 copyMs += copy.timeMs();
+                copyCpu += lumobench::processCpuMs() - cpu;
                 if (segment) segmentMs += timeRender(*context, *segment, params);
                 state.SetIterationTime(one / 1000.0);
             }
@@ -107,6 +121,7 @@ void BM_BackgroundBesideCopy(benchmark::State& state) {
             state.counters["filter_ms"] = filterMs / n;
             state.counters["copy_ms"] = copyMs / n;
             state.counters["ratio"] = filterMs / copyMs;
+            state.counters["cpu_ratio"] = filterCpu / copyCpu;
             if (segment) state.counters["segment_ms"] = segmentMs / n;
             context->runOnThread([&] { ::deleteTexture(static_cast<int>(work)); });
         }
@@ -124,6 +139,7 @@ void BM_BackgroundBesideCopy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BackgroundBesideCopy)
+    ->Args({lumo::FilterType_Background, 100})
     ->Args({lumo::FilterType_BackgroundBlur, 0})
     ->Args({lumo::FilterType_BackgroundBlur, 50})
     ->Args({lumo::FilterType_BackgroundBlur, 100})
