@@ -109,7 +109,7 @@ TEST_F(SteadyFrameTest, TheChainOnAPublishedFaceMakesNoGLObjects) {
 int gFacesSeen = 0;
 void onFaces(void*, quon_effects_face_detection_result*, int count) { gFacesSeen = count; }
 
-// The beauty chain without its sticker, with eyes, teeth and the rose makeup, through the C
+// The beauty chain with its scripted sticker, eyes, teeth and the rose makeup, through the C
 // functions on the portrait, the real models finding her face.
 TEST_F(SteadyFrameTest, TheChainThroughTheCFunctionsMakesNoGLObjects) {
     std::string why;
@@ -127,6 +127,7 @@ TEST_F(SteadyFrameTest, TheChainThroughTheCFunctionsMakesNoGLObjects) {
     quon_effects_teeth_whitening_param teeth{80};
     quon_effects_set_teeth_whitening_param(handle, &teeth);
     quon_effects_enable_teeth_whitening(handle, true);
+    quon_effects_set_pendant(handle, (kData + "/stickers/party").c_str());
     quon_effects_init_env(handle, portrait.width, portrait.height);
     lumo::IFilterRef* ref = nullptr;
     auto instance = EffectsManager::getInstance()->findInstance(handle);
@@ -135,7 +136,7 @@ TEST_F(SteadyFrameTest, TheChainThroughTheCFunctionsMakesNoGLObjects) {
     std::unique_ptr<lumo::IFilterRef> makeupHandle(ref);
     auto* makeup = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref);
     ASSERT_NE(makeup, nullptr);
-    makeup->setMakeup(lumo::MakeupWrapperType_All, (kData + "/makeup/rose").c_str());
+    makeup->setMakeup(lumo::MakeupWrapperType_All, (kData + "/makeup/rose/").c_str());
     makeup->setIntensity(100);
 
     const GLuint texture = lumotest::uploadTexture(portrait);
@@ -145,6 +146,10 @@ TEST_F(SteadyFrameTest, TheChainThroughTheCFunctionsMakesNoGLObjects) {
         quon_effects_process_texture(handle, static_cast<int>(texture), param);
     }));
     EXPECT_GE(gFacesSeen, 1) << "the models find her face, so the face effects draw";
+    const lumotest::Image shown = lumotest::readTexture(texture, portrait.width, portrait.height);
+    // The sticker's white card in the top right corner, graded by the warm table after it: its
+    // script runs and draws.
+    EXPECT_EQ(shown.at(500, 10), (lumotest::Rgba{255, 255, 230, 255}));
     makeupHandle.reset();
     quon_effects_destroy(&handle);
     lumotest::deleteTexture(texture);

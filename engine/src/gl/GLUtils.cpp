@@ -88,32 +88,6 @@ bool isRenderableTexture(GLuint texture, GLuint fbo) {
     return complete;
 }
 
-HostTextureSampler::HostTextureSampler() {
-    glGenSamplers(1, &mSampler);
-    glSamplerParameteri(mSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(mSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(mSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(mSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-HostTextureSampler::~HostTextureSampler() {
-    unbind();
-    if (mSampler) glDeleteSamplers(1, &mSampler);
-}
-
-void HostTextureSampler::bind(GLuint unit) {
-    unbind();
-    glBindSampler(unit, mSampler);
-    mUnit = static_cast<GLint>(unit);
-}
-
-void HostTextureSampler::unbind() {
-    if (mUnit < 0) return;
-    // The unit samples by the bound texture's parameters again: our own textures rely on theirs.
-    glBindSampler(static_cast<GLuint>(mUnit), 0);
-    mUnit = -1;
-}
-
 GLuint compile_shader_text(GLenum type, const char* source) {
     LUMO_GL_CHECK("");
     GLuint shader = glCreateShader(type);

@@ -32,27 +32,6 @@ void deleteTexture(int texture);
 
 void centerCropTexCoords(float out[8], int srcWidth, int srcHeight, int dstWidth, int dstHeight);
 
-// Reads the host's textures with our own sampling state: a sampler object (linear, clamped to the
-// edge) bound to a texture unit overrides the bound texture's own parameters while it is bound,
-// so a host texture that is incomplete for its own filter (GL's default minification filter wants
-// mipmaps it never made) still reads as it looks, and the host's parameters stay as it set them.
-// Made and used on one render thread; GL ES 3.
-class HostTextureSampler {
-public:
-    HostTextureSampler();
-    ~HostTextureSampler();
-    HostTextureSampler(const HostTextureSampler&) = delete;
-    HostTextureSampler& operator=(const HostTextureSampler&) = delete;
-
-    // Binds the sampler to texture unit `unit` until the object goes or unbind is called.
-    void bind(GLuint unit = 0);
-    void unbind();
-
-private:
-    GLuint mSampler = 0;
-    GLint mUnit = -1;
-};
-
 // Whether the current context lists the extension `name` (exact match).
 bool hasGLExtension(const char* name);
 

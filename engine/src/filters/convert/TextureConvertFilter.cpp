@@ -42,7 +42,7 @@ void TextureConvertFilter::onInit(FilterInitParams* /*params*/) {
     mConvertProgram = std::make_unique<TextureConvertProgram>();
     mConvertProgram->textureTarget = GL_TEXTURE_2D;
     mConvertProgram->init();
-    mSampler = std::make_unique<HostTextureSampler>();
+    mSampler = std::make_unique<SamplerObject>(GL_LINEAR);
     LUMO_GL_CHECK("");
 }
 
@@ -62,7 +62,7 @@ std::shared_ptr<LumoTexture> TextureConvertFilter::onRender(RenderParams* params
     } else {
         mFullDrawProgram->draw(&draw);
     }
-    if (mSampler) mSampler->unbind();
+    if (mSampler) SamplerObject::unbind(0);
     LUMO_GL_CHECK("");
 
     std::shared_ptr<LumoTexture> result = mKept ? mKept : params->output;

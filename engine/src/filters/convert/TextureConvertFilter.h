@@ -11,6 +11,7 @@
 
 #include "filters/Filter.h"
 #include "gl/GLUtils.h"
+#include "gl/SamplerObject.h"
 #include "glprograms/convert/TextureConvertProgram.h"
 
 namespace lumo {
@@ -56,7 +57,7 @@ private:
     bool mFlipX = false;
     bool mFlipY = false;
     std::unique_ptr<TextureConvertProgram> mConvertProgram;
-    std::unique_ptr<HostTextureSampler> mSampler;
+    std::unique_ptr<SamplerObject> mSampler;
     std::shared_ptr<LumoTexture> mKept;
 };
 

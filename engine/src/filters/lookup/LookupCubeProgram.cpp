@@ -51,7 +51,7 @@ LookupCubeProgram::~LookupCubeProgram() {
 
 void LookupCubeProgram::init() {
     programHandle = createProgram(kCubeVertex, kCubeFragment);
-    texelSampler = std::make_unique<TexelSampler>();
+    texelSampler = std::make_unique<SamplerObject>(GL_NEAREST);
 }
 
 bool LookupCubeProgram::makeCube(const lumo::LumoTexture& table, int width, int squaresPerLine) {
@@ -110,7 +110,7 @@ int LookupCubeProgram::onDraw(DrawParams* params) {
     if (skinTexture) bindTexture2D("skinTexture", static_cast<GLuint>(skinTexture->id), 2);
     setUniform1f("intensity", intensity);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (oneToOne) TexelSampler::unbind(0);
+    if (oneToOne) SamplerObject::unbind(0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_3D, 0);
     glActiveTexture(GL_TEXTURE0);

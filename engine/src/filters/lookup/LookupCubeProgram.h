@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gl/GLProgram.h"
-#include "glprograms/base/TexelSampler.h"
+#include "gl/SamplerObject.h"
 #include "texture/LumoTexture.h"
 
 namespace eagl {
@@ -40,6 +40,6 @@ private:
     float intensity = 0.0f;
     lumo::LumoTexture* skinTexture = nullptr;
     // Reads the frame texel by texel where the draw lays it over the target one to one.
-    std::unique_ptr<TexelSampler> texelSampler;
+    std::unique_ptr<SamplerObject> texelSampler;
     eagl::Context* ownerContext = nullptr;
 };

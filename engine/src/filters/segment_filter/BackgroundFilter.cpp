@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/LumoContext.h"
 #include "gl/GLUtils.h"
+#include "gl/SamplerObject.h"
 #include "glprograms/base/FullDrawProgram.h"
 
 namespace lumo {
@@ -86,10 +87,10 @@ void BackgroundFilter::setBackgroundTexture(LumoTexture* texture) {
     // The caller's texture is borrowed: the background is a copy of it.
     LumoTexture copy(texture->width, texture->height);
     bind_fbo(static_cast<GLuint>(copy.id), static_cast<GLuint>(mContext->getFbo()));
-    HostTextureSampler sampler;  // the host's texture parameters neither matter nor change
+    SamplerObject sampler(GL_LINEAR);  // the host's texture parameters neither matter nor change
     sampler.bind(0);
     FullDrawProgram::drawTextureId(mFullDrawProgram.get(), texture->id, texture->width, texture->height, true);
-    sampler.unbind();
+    SamplerObject::unbind(0);
     LUMO_GL_CHECK("BackgroundFilter::setBackgroundTexture copy");
     setBackground(&copy);
 }

@@ -6,7 +6,7 @@
 
 void FaceAdjustProgram::init() {
     programHandle = createProgram(getShader("shaders/facial/beauty_adjust_fragment.shader"));
-    texelSampler = std::make_unique<TexelSampler>();
+    texelSampler = std::make_unique<SamplerObject>(GL_NEAREST);
 }
 
 int FaceAdjustProgram::onDraw(DrawParams* params) {
@@ -26,7 +26,7 @@ int FaceAdjustProgram::onDraw(DrawParams* params) {
     if (hasSkin) bindTexture2D("skinTexture", static_cast<GLuint>(params->textures[3].id), 3);
     setUniform1f("intensity", intensity);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (oneToOne) TexelSampler::unbind(0);
+    if (oneToOne) SamplerObject::unbind(0);
     LUMO_GL_CHECK("onDraw");
     return 0;
 }

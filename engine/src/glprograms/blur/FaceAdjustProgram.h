@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "gl/GLProgram.h"
-#include "glprograms/base/TexelSampler.h"
+#include "gl/SamplerObject.h"
 
 class FaceAdjustProgram : public GLProgram {
 public:
@@ -19,5 +19,5 @@ public:
 
 private:
     float intensity = 0;
-    std::unique_ptr<TexelSampler> texelSampler;
+    std::unique_ptr<SamplerObject> texelSampler;
 };
