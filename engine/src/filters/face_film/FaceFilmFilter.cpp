@@ -1,5 +1,7 @@
 #include "filters/face_film/FaceFilmFilter.h"
 
+#include <GLES3/gl3.h>
+
 #include <functional>
 
 #include "ai/face/FaceMeshTopology.h"
@@ -10,8 +12,8 @@
 #include "filters/face_film/ReferenceFace.h"
 #include "gl/GLUtils.h"
 #include "glprograms/base/FullDrawProgram.h"
-#include "glprograms/base/TextureMeshProgram.h"
 #include "glprograms/face_film/FaceFilmProgram.h"
+#include "glprograms/mask/MaskRegion.h"
 #include "util/ImageUtil.h"
 
 namespace lumo {
@@ -62,7 +64,6 @@ void FaceFilmFilter::onCreate(FilterInitData* /*initData*/) {
 }
 
 void FaceFilmFilter::onInit(FilterInitParams* /*params*/) {
-    mCopyProgram = makeProgram<TextureMeshProgram>();
     mFilmProgram = makeProgram<FaceFilmProgram>();
     initSrc();
     // The film fades out towards the face outline and the lips' inner edge.
@@ -146,12 +147,33 @@ std::shared_ptr<LumoTexture> FaceFilmFilter::onRender(RenderParams* params) {
     const bool started = mStarted.load();
     if (!started || !frame || !mSource->ready.load() || !mSource->found) return params->input;
     LUMO_LOGI(LogTag_Filter, "FaceFilmFilter onRender _started:%d targetTexID:%d", started ? 1 : 0, frame->id);
-    mCopyProgram->setBlendEnable(false);
-    mCopyProgram->draw(*params->input, false);
     LumoTexture camera;
     camera.copyTextureInfo(*params->input);
-    if (countDstKeyPoints(camera)) drawFaceFilm(frame.get(), &camera);
-    return params->output;
+    if (!countDstKeyPoints(camera)) return params->input;
+    // The frame the analysis reads (the first call's input is it) keeps its pixels: the film goes
+    // over a copy of it.
+    if (params->origin && params->origin->id == params->input->id) {
+        FullDrawProgram::drawTextureId(mFullDrawProgram.get(), camera.id, mOutputTexture.width, mOutputTexture.height,
+                                       true);
+        drawFaceFilm(frame.get(), &camera);
+        return params->output;
+    }
+    // Only the face changes: the film is drawn straight into the frame, combined with a copy of
+    // the box around the face, so the rest of the frame is neither read nor written again.
+    const LumoRectangle box =
+        MaskRegion::aroundClipPoints(&mDstPositions[0][0], mTriangles.data(), static_cast<int>(mTriangles.size()))
+            .texels(camera.width, camera.height, 1.0f);
+    if (box.width <= 0 || box.height <= 0) return params->input;
+    std::shared_ptr<LumoTexture> under = mContext->applyTexture(TextureSizeClass_Full);
+    if (!under || under->width != camera.width || under->height != camera.height) return params->input;
+    bindRenderTarget(camera);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(under->id));
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, box.x, box.y, box.x, box.y, box.width, box.height);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    LumoTexture behind;
+    behind.copyTextureInfo(*under);
+    drawFaceFilm(frame.get(), &behind);
+    return params->input;
 }
 
 void FaceFilmFilter::drawFaceFilm(LumoTexture* frame, LumoTexture* camera) {
@@ -174,7 +196,6 @@ void FaceFilmFilter::drawFaceFilm(LumoTexture* frame, LumoTexture* camera) {
 void FaceFilmFilter::onDestroy() {
     // GL objects go here, on the render thread: the programs and the film's texture.
     if (mAnimation) mAnimation->clear();
-    mCopyProgram.reset();
     mFilmProgram.reset();
 }
 

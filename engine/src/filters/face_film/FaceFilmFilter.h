@@ -21,7 +21,6 @@
 #include "filters/Filter.h"
 
 class FaceFilmProgram;
-class TextureMeshProgram;
 
 namespace lumo {
 
@@ -86,7 +85,6 @@ private:
     float mVertexAlphas[kFaceMeshPointCount] = {};
     float mAlpha = 0.0f;
     std::vector<uint32_t> mTriangles;
-    std::unique_ptr<TextureMeshProgram> mCopyProgram;
     std::unique_ptr<FaceFilmProgram> mFilmProgram;
     // Set from the sticker's thread while the render thread waits for it.
     std::atomic<bool> mStarted{false};
