@@ -6,27 +6,12 @@
 
 #include <string>
 
-namespace {
-int linkFor(int radius, bool vertical) {
+int AverageProgram::variantKey() const { return radius * 2 + (direction == kVertical ? 1 : 0); }
+
+int AverageProgram::linkVariant(int key) const {
     const std::string fragment =
-        withConstant(withConstant(getShader("shaders/average/average.frag"), "uRadius", radius), "hOrV", vertical);
+        withConstant(withConstant(getShader("shaders/average/average.frag"), "uRadius", key / 2), "hOrV", key % 2);
     return createProgram(getShader("shaders/average/average.vertex"), fragment.c_str());
-}
-}  // namespace
-
-AverageProgram::~AverageProgram() { programHandle = -1; }  // the variants delete their programs
-
-void AverageProgram::init() { useVariant(); }
-
-void AverageProgram::useVariant() {
-    const bool vertical = direction == kVertical;
-    variants.use(radius * 2 + (vertical ? 1 : 0), [this, vertical] { return linkFor(radius, vertical); },
-                 &programHandle, &locationCache);
-}
-
-int AverageProgram::draw(DrawParams* params) {
-    useVariant();
-    return GLProgram::draw(params);
 }
 
 void AverageProgram::drawAverage(lumo::LumoTexture* texture, int direction, int radius) {

@@ -4,17 +4,13 @@
 // direction drawn with.
 #pragma once
 
-#include "gl/GLProgram.h"
-#include "glprograms/base/ProgramVariants.h"
+#include "glprograms/base/VariantProgram.h"
 #include "texture/LumoTexture.h"
 
-class AverageProgram : public GLProgram {
+class AverageProgram : public VariantProgram {
 public:
     static constexpr int kVertical = 1;
 
-    ~AverageProgram() override;
-    void init() override;
-    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
     // Draws into the bound frame buffer with viewport (0, 0, source size); direction kVertical or
@@ -27,6 +23,7 @@ private:
     lumo::LumoTexture* source = nullptr;  // not owned
     int direction = 0;
     int radius = 0;
-    void useVariant();  // the program of the radius (and direction) drawn with
-    ProgramVariants variants;  // one per radius and direction, its taps unrolled
+    // One variant per radius and direction, its taps unrolled.
+    int variantKey() const override;
+    int linkVariant(int key) const override;
 };

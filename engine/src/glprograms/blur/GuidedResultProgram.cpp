@@ -6,31 +6,13 @@
 
 #include <string>
 
-namespace {
-int linkFor(int radius, bool highPass) {
-    std::string fragment = withConstant(getShader("shaders/guided/guided_ab_average.frag"), "uRadius", radius);
-    if (highPass) fragment.insert(fragment.find('\n') + 1, "#define GUIDED_HIGH_PASS 1\n");
+int GuidedResultProgram::linkVariant(int key) const {
+    std::string fragment = withConstant(getShader("shaders/guided/guided_ab_average.frag"), "uRadius", key / 2);
+    if (key % 2 == 1) fragment.insert(fragment.find('\n') + 1, "#define GUIDED_HIGH_PASS 1\n");
     return createProgram(getShader("shaders/guided/guided.vertex"), fragment.c_str());
 }
-}  // namespace
 
-GuidedResultProgram::~GuidedResultProgram() { programHandle = -1; }  // the variants delete their programs
-
-void GuidedResultProgram::init() { useVariant(); }
-
-void GuidedResultProgram::useVariant() {
-    variants.use(radius * 2 + (highPass ? 1 : 0), [this] { return linkFor(radius, highPass); }, &programHandle,
-                 &locationCache);
-}
-
-bool GuidedResultProgram::drawsHighPass(int withRadius) {
-    return variants.programFor(withRadius * 2 + 1, [withRadius] { return linkFor(withRadius, true); }) >= 0;
-}
-
-int GuidedResultProgram::draw(DrawParams* params) {
-    useVariant();
-    return GLProgram::draw(params);
-}
+bool GuidedResultProgram::drawsHighPass(int withRadius) { return programFor(withRadius * 2 + 1) >= 0; }
 
 void GuidedResultProgram::drawResult(lumo::LumoTexture* statistics, lumo::LumoTexture* texture, GuidedParams guided,
                                      int width, int height, bool withHighPass) {

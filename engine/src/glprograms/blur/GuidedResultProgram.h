@@ -8,11 +8,8 @@
 #include "glprograms/blur/GuidedYBlurProgram.h"
 #include "texture/LumoTexture.h"
 
-class GuidedResultProgram : public GLProgram {
+class GuidedResultProgram : public VariantProgram {
 public:
-    ~GuidedResultProgram() override;
-    void init() override;
-    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
     // Into the bound frame buffer, viewport (0, 0, width, height). With `withHighPass`, the
@@ -30,6 +27,7 @@ private:
     int radius = 0;
     float delta = 0;
     bool highPass = false;
-    void useVariant();  // the program of the radius (and high pass) drawn with
-    ProgramVariants variants;  // one per radius, its taps unrolled
+    // One variant per radius (and high pass), its taps unrolled.
+    int variantKey() const override { return radius * 2 + (highPass ? 1 : 0); }
+    int linkVariant(int key) const override;
 };

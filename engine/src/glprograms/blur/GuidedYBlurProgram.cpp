@@ -6,22 +6,9 @@
 
 #include <string>
 
-namespace {
-int linkFor(int radius) {
-    const std::string fragment = withConstant(getShader("shaders/guided/guided_y_yy_average.frag"), "uRadius", radius);
+int GuidedYBlurProgram::linkVariant(int key) const {
+    const std::string fragment = withConstant(getShader("shaders/guided/guided_y_yy_average.frag"), "uRadius", key);
     return createProgram(getShader("shaders/guided/guided.vertex"), fragment.c_str());
-}
-}  // namespace
-
-GuidedYBlurProgram::~GuidedYBlurProgram() { programHandle = -1; }  // the variants delete their programs
-
-void GuidedYBlurProgram::init() { useVariant(); }
-
-void GuidedYBlurProgram::useVariant() { variants.use(radius, [this] { return linkFor(radius); }, &programHandle, &locationCache); }
-
-int GuidedYBlurProgram::draw(DrawParams* params) {
-    useVariant();
-    return GLProgram::draw(params);
 }
 
 void GuidedYBlurProgram::drawYAverage(lumo::LumoTexture* texture, GuidedParams guided) {

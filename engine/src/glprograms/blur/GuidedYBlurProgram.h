@@ -3,8 +3,7 @@
 // Plain quad, not mirrored. Linked once per radius drawn with.
 #pragma once
 
-#include "gl/GLProgram.h"
-#include "glprograms/base/ProgramVariants.h"
+#include "glprograms/base/VariantProgram.h"
 #include "texture/LumoTexture.h"
 
 struct GuidedParams {
@@ -12,11 +11,8 @@ struct GuidedParams {
     float delta;
 };
 
-class GuidedYBlurProgram : public GLProgram {
+class GuidedYBlurProgram : public VariantProgram {
 public:
-    ~GuidedYBlurProgram() override;
-    void init() override;
-    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
     // Into the bound frame buffer, viewport (0, 0, source size).
@@ -26,6 +22,7 @@ private:
     lumo::LumoTexture* source = nullptr;  // not owned
     int radius = 0;
     float delta = 0;
-    void useVariant();  // the program of the radius drawn with
-    ProgramVariants variants;  // one per radius, its taps unrolled
+    // One variant per radius, its taps unrolled.
+    int variantKey() const override { return radius; }
+    int linkVariant(int key) const override;
 };

@@ -43,29 +43,16 @@ void main() {
 // The mode that stands for every mode the library does not know.
 constexpr int kUnknownMode = 17;
 
-int modeKey(int mode) { return mode >= 0 && mode < kUnknownMode ? mode : kUnknownMode; }
-
 }  // namespace
 
-FaceFilmProgram::~FaceFilmProgram() { programHandle = -1; }  // the variants delete their programs
-
-void FaceFilmProgram::init() { useProgramOf(blendType); }
-
-void FaceFilmProgram::useProgramOf(int mode) {
-    const int key = modeKey(mode);
-    variants.use(
-        key,
-        [key] {
-            const std::string fragment = "#version 100\n#define QUON_BLEND_MODE " + std::to_string(key) + "\n" +
-                                         kQuonBlendLibrary + kFilmFragmentMain;
-            return createProgram(kFilmVertex, fragment.c_str());
-        },
-        &programHandle, &locationCache);
+int FaceFilmProgram::variantKey() const {
+    return blendType >= 0 && blendType < kUnknownMode ? blendType : kUnknownMode;
 }
 
-int FaceFilmProgram::draw(DrawParams* params) {
-    useProgramOf(blendType);
-    return GLProgram::draw(params);
+int FaceFilmProgram::linkVariant(int key) const {
+    const std::string fragment = "#version 100\n#define QUON_BLEND_MODE " + std::to_string(key) + "\n" +
+                                 kQuonBlendLibrary + kFilmFragmentMain;
+    return createProgram(kFilmVertex, fragment.c_str());
 }
 
 void FaceFilmProgram::setSrcTexture(lumo::LumoTexture* texture, const float* texCoords) {

@@ -15,14 +15,10 @@
 // masked (llvmpipe, many mobile GPUs), a fixed mode only its own.
 #pragma once
 
-#include "gl/GLProgram.h"
-#include "glprograms/base/ProgramVariants.h"
+#include "glprograms/base/VariantProgram.h"
 
-class FaceFilmProgram : public GLProgram {
+class FaceFilmProgram : public VariantProgram {
 public:
-    ~FaceFilmProgram() override;
-    void init() override;
-    int draw(DrawParams* params) override;
     int onDraw(DrawParams* params) override;
 
     void setSrcTexture(lumo::LumoTexture* texture, const float* texCoords);
@@ -35,7 +31,7 @@ private:
     lumo::LumoTexture* dstTexture = nullptr;
     const float* dstTexCoords = nullptr;
     int blendType = 0;
-    // Every mode outside 0-16 draws red and shares one program.
-    void useProgramOf(int mode);
-    ProgramVariants variants;
+    // One variant per mode; every mode outside 0-16 draws red and shares one.
+    int variantKey() const override;
+    int linkVariant(int key) const override;
 };

@@ -1,30 +1,36 @@
-#include "glprograms/base/ProgramVariants.h"
+#include "glprograms/base/VariantProgram.h"
 
 #include <GLES3/gl3.h>
 
 #include "eagl/EAGLContext.h"
 
-ProgramVariants::ProgramVariants() : mOwner(eagl::currentContext()) {}
+VariantProgram::VariantProgram() : mOwner(eagl::currentContext()) {}
 
-ProgramVariants::~ProgramVariants() {
+VariantProgram::~VariantProgram() {
+    // The handle is one of the variants: GLProgram must not delete it again.
+    programHandle = -1;
     if (eagl::currentContext() != mOwner) return;
     for (const auto& entry : mPrograms) {
         if (entry.second >= 0) glDeleteProgram(static_cast<GLuint>(entry.second));
     }
 }
 
-int ProgramVariants::programFor(int key, const std::function<int()>& link) {
+int VariantProgram::draw(DrawParams* params) {
+    useVariant();
+    return GLProgram::draw(params);
+}
+
+int VariantProgram::programFor(int key) {
     auto found = mPrograms.find(key);
-    if (found == mPrograms.end()) found = mPrograms.emplace(key, link()).first;
+    if (found == mPrograms.end()) found = mPrograms.emplace(key, linkVariant(key)).first;
     return found->second;
 }
 
-void ProgramVariants::use(int key, const std::function<int()>& link, int* programHandle,
-                          std::map<std::string, int>* locations) {
-    const int handle = programFor(key, link);
-    if (handle == *programHandle) return;
-    *programHandle = handle;
-    locations->clear();
+void VariantProgram::useVariant() {
+    const int handle = programFor(variantKey());
+    if (handle == programHandle) return;
+    programHandle = handle;
+    locationCache.clear();  // locations belong to a program
 }
 
 std::string withConstant(const std::string& source, const std::string& name, int value) {
