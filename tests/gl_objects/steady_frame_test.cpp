@@ -15,7 +15,6 @@
 #include "EffectsManager.h"
 #include "core/LumoEngine.h"
 #include "filters/lookup/LookupFilter.h"
-#include "filters/makeup/BeautifulMakeupFilter.h"
 #include "filters/segment_filter/BackgroundFilter.h"
 #include "quon_effects.h"
 #include "support/AITestSupport.h"
@@ -129,15 +128,8 @@ TEST_F(SteadyFrameTest, TheChainThroughTheCFunctionsMakesNoGLObjects) {
     quon_effects_enable_teeth_whitening(handle, true);
     quon_effects_set_pendant(handle, (kData + "/stickers/party").c_str());
     quon_effects_init_env(handle, portrait.width, portrait.height);
-    lumo::IFilterRef* ref = nullptr;
-    auto instance = EffectsManager::getInstance()->findInstance(handle);
-    ASSERT_NE(instance, nullptr);
-    instance->getEngine()->createFilter(lumo::FilterType_BeautifulMakeup, &ref, nullptr);
-    std::unique_ptr<lumo::IFilterRef> makeupHandle(ref);
-    auto* makeup = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref);
-    ASSERT_NE(makeup, nullptr);
-    makeup->setMakeup(lumo::MakeupWrapperType_All, (kData + "/makeup/rose/").c_str());
-    makeup->setIntensity(100);
+    std::unique_ptr<lumo::IFilterRef> makeupHandle = lumotest::putOnRoseMakeup(handle);
+    ASSERT_NE(makeupHandle, nullptr);
 
     const GLuint texture = lumotest::uploadTexture(portrait);
     const quon_effects_video_frame_param param{portrait.width, portrait.height, 2};

@@ -17,9 +17,9 @@
 #include "EffectsManager.h"
 #include "core/LumoContext.h"
 #include "core/LumoEngine.h"
-#include "filters/makeup/BeautifulMakeupFilter.h"
 #include "quon_effects.h"
 #include "support/AITestSupport.h"
+#include "support/BeautyChain.h"
 #include "support/FaceTestSupport.h"
 #include "support/GameEngineTestSupport.h"
 #include "support/GLTestSupport.h"
@@ -191,16 +191,8 @@ TEST_F(BeautySession, WhiteningMakeupAndStickerOnThenTheStickerOffThenDestroyed)
     EXPECT_EQ(opaque, plain.width * plain.height);
 
     // Makeup over it: her lips change; nothing outside her face does.
-    lumo::IFilterRef* ref = nullptr;
-    auto instance = EffectsManager::getInstance()->findInstance(handle);
-    ASSERT_NE(instance, nullptr);
-    instance->getEngine()->createFilter(lumo::FilterType_BeautifulMakeup, &ref, nullptr);
-    std::unique_ptr<lumo::IFilterRef> makeupHandle(ref);
-    auto* makeup = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref);
-    ASSERT_NE(makeup, nullptr);
-    makeup->setMakeup(lumo::MakeupWrapperType_All, (kData + "/makeup/rose/").c_str());
-    makeup->setEffectIntensity(lumo::MakeupWrapperType_All, 100);
-    makeup->setIntensity(100);
+    std::unique_ptr<lumo::IFilterRef> makeupHandle = lumotest::putOnRoseMakeup(handle);
+    ASSERT_NE(makeupHandle, nullptr);
     const Image madeUp = frames(3);
     EXPECT_EQ(lumotest::maxChannelDifference(madeUp, frame(handle)), 0) << "a still picture gives still frames";
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;

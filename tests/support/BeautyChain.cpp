@@ -3,6 +3,11 @@
 #include <filesystem>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "EffectsManager.h"
+#include "core/ILumoEngine.h"
+#include "filters/makeup/BeautifulMakeupFilter.h"
 #include "support/AITestSupport.h"
 
 namespace lumotest {
@@ -49,6 +54,21 @@ void turnOnBeautyChain(quon_effects_handle handle) {
     quon_effects_enable_portrait_segmentation(handle, true);
     quon_effects_set_portrait_segmentation_background_path(handle, (kData + "/backgrounds/hills.png").c_str(), 1);
     quon_effects_enable_portrait_segmentation_background(handle, true);
+}
+
+std::unique_ptr<lumo::IFilterRef> putOnRoseMakeup(quon_effects_handle handle) {
+    auto instance = EffectsManager::getInstance()->findInstance(handle);
+    std::shared_ptr<lumo::ILumoEngine> engine = instance ? instance->getEngine() : nullptr;
+    lumo::IFilterRef* ref = nullptr;
+    if (engine) engine->createFilter(lumo::FilterType_BeautifulMakeup, &ref, nullptr);
+    std::unique_ptr<lumo::IFilterRef> made(ref);
+    auto* makeup = dynamic_cast<lumo::IBeautifulMakeupFilterRef*>(ref);
+    EXPECT_NE(makeup, nullptr) << "the makeup filter is made";
+    if (!makeup) return nullptr;
+    makeup->setMakeup(lumo::MakeupWrapperType_All, (kData + "/makeup/rose/").c_str());
+    makeup->setEffectIntensity(lumo::MakeupWrapperType_All, 100);
+    makeup->setIntensity(100);
+    return made;
 }
 
 }  // namespace lumotest

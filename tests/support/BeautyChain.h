@@ -4,8 +4,10 @@
 // the steady-frame check, which add what they look at besides.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "filters/FilterRef.h"
 #include "quon_effects.h"
 
 namespace lumotest {
@@ -17,5 +19,10 @@ bool setBeautyChainModels(const std::string& segmentationFolder, std::string* wh
 
 // Before init_env.
 void turnOnBeautyChain(quon_effects_handle handle);
+
+// After init_env: the sample rose makeup at full strength, every part too, through the makeup
+// filter's handle from the handle's engine (no C function sets a package). Null, with a test
+// failure, when the filter cannot be made; the handle goes before the instance.
+std::unique_ptr<lumo::IFilterRef> putOnRoseMakeup(quon_effects_handle handle);
 
 }  // namespace lumotest

@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "filters/Filter.h"
-#include "gl/GLUtils.h"
 #include "gl/SamplerObject.h"
 #include "glprograms/convert/TextureConvertProgram.h"
 
